@@ -1,0 +1,93 @@
+// TFileHandler: one engine file, on disk or in memory. The common base of the
+// data, index and BLOB files. Every failure is raised as ECairnEngineError
+// with this file's full name as context.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/file_system.h"
+
+namespace cairn {
+
+class TFileHandler {
+ public:
+  TFileHandler();
+  virtual ~TFileHandler();
+  TFileHandler(const TFileHandler&) = delete;
+  TFileHandler& operator=(const TFileHandler&) = delete;
+
+  // The name of this handler's file for a given table name. The base keeps it
+  // unchanged; the table files put their own extension on it.
+  virtual std::string ComposeFileName(const std::string& name) const { return name; }
+
+  virtual void Open();
+  virtual void Close();
+  // Makes a new empty file (replacing an existing one), open for reading and
+  // writing with no sharing. Needs the handler closed and exclusive set.
+  virtual void Create();
+  virtual void Delete();
+  virtual void Rename(const std::string& new_name);
+  // Copies the whole open file into a new file of the composed name.
+  virtual void Copy(const std::string& destination);
+  // Reads at the current position. Without `short_allowed`, fewer bytes than
+  // `count` raise 9217. Returns the bytes read.
+  virtual size_t Read(void* buffer, size_t count, bool short_allowed = false);
+  // Writes at the current position; a count of 0 truncates the file there.
+  virtual void Write(const void* buffer, size_t count);
+  virtual void Flush();
+
+  // origin 0: from the start, 1: from the current position, 2: from the end.
+  int64_t Seek(int64_t offset, int origin);
+  int64_t Size();
+  bool Exists();
+  // Non-blocking exclusive byte-range lock; false when someone holds an
+  // overlapping range. Exclusive handlers and files that are read-only by
+  // attribute take no locks and always succeed.
+  bool LockRange(uint32_t start, uint32_t length);
+  bool UnlockRange(uint32_t start, uint32_t length);
+
+  // Positioned helpers built on Seek, Read and Write.
+  void ReadAt(int64_t offset, void* buffer, size_t count);
+  size_t ReadAtMost(int64_t offset, void* buffer, size_t count);
+  void WriteAt(int64_t offset, const void* buffer, size_t count);
+  void Truncate(int64_t size);
+
+  const std::string& FileName() const { return file_name_; }
+  void SetFileName(const std::string& name);
+  bool IsExclusive() const { return exclusive_; }
+  void SetExclusive(bool exclusive);
+  bool IsReadOnly() const { return read_only_; }
+  void SetReadOnly(bool read_only);
+  bool IsInMemory() const { return in_memory_; }
+  void SetInMemory(bool in_memory);
+  bool IsWriteThrough() const { return write_through_; }
+  void SetWriteThrough(bool write_through);
+  bool IsReadOnlyByAttribute() const { return read_only_by_attribute_; }
+  bool IsOpen() const { return file_ != nullptr; }
+
+  // Raises `code` with this file as context.
+  [[noreturn]] void Raise(int code) const;
+
+ protected:
+  // Raises a failed OS-level call, keeping the OS error number.
+  [[noreturn]] void RaiseStatus(const TFileStatus& status) const;
+
+ private:
+  void RequireClosed() const;
+  void OpenInMemory(bool create);
+  TOpenOptions Options(bool create) const;
+
+  std::string file_name_;
+  std::unique_ptr<TOsFile> file_;
+  int64_t position_ = 0;
+  bool exclusive_ = false;
+  bool read_only_ = false;
+  bool read_only_by_attribute_ = false;
+  bool in_memory_ = false;
+  bool write_through_ = false;
+};
+
+}  // namespace cairn

@@ -1,0 +1,53 @@
+// The 4096-byte header of an index file: its counters and the descriptors of
+// the 32 index slots (0 primary, 1-30 secondary, 31 "Sys Deleted").
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace cairn {
+
+inline constexpr int kIndexPageSize = 4096;
+inline constexpr int kIndexSlots = 32;
+inline constexpr int kMaxSecondaryIndexes = 30;
+inline constexpr int kSysDeletedIndex = 31;
+inline constexpr int kSysDeletedKeyLength = 5;
+inline constexpr int kMaxKeyLength = 1036;
+inline constexpr int kMaxKeyFields = 16;
+inline constexpr char kSysDeletedName[] = "Sys Deleted";
+// The primary index has no stored name; messages call it this.
+inline constexpr char kPrimaryIndexName[] = "Primary";
+
+struct TIndexDescriptor {
+  std::string IndexName;
+  uint16_t KeyLength = 0;
+  uint8_t Descending = 0;
+  uint8_t CaseInsensitive = 0;
+  uint8_t Unique = 0;
+  uint8_t Compression = 0;
+  uint8_t KeyFieldCount = 0;
+  std::array<uint8_t, kMaxKeyFields> FieldDescending{};
+  std::array<int16_t, kMaxKeyFields> KeyFields{};
+  int32_t RootPage = 0;
+  int32_t FirstFreePage = 0;
+};
+
+struct TIndexHeader {
+  int32_t ChangeCount = 0;
+  uint8_t FormatVersion = 3;
+  int32_t NextPageOffset = kIndexPageSize;
+  uint8_t SecondaryIndexCount = 0;
+  std::array<TIndexDescriptor, kIndexSlots> Indexes{};
+  int32_t LiveRecordCount = 0;
+  uint8_t NoPrimaryIndex = 0;
+  uint8_t HeaderModified = 0;
+};
+
+TIndexHeader DecodeIndexHeader(const uint8_t* bytes);
+void EncodeIndexHeader(const TIndexHeader& header, uint8_t* bytes);
+
+// The fixed descriptor of index 31.
+TIndexDescriptor SysDeletedDescriptor();
+
+}  // namespace cairn
