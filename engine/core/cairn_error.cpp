@@ -154,7 +154,9 @@ std::string BuildText(int code, const TErrorContext& c) {
 }
 
 // Engine strings are counted strings of at most 255 characters.
-std::string CountedString(std::string_view s) { return std::string(s.substr(0, 255)); }
+std::string CountedString(std::string_view s) {
+  return std::string(s.substr(0, 255));
+}
 
 [[noreturn]] void StoreAndRaise(int code, int os_error, std::string_view file,
                                 std::string_view field, std::string_view index,

@@ -16,7 +16,8 @@ void SleepMs(uint32_t milliseconds) {
 
 void BusyWaitMs(uint32_t milliseconds) {
   uint32_t start = TickCount();
-  while (TickCount() - start <= milliseconds) std::this_thread::yield();
+  while (TickCount() - start <= milliseconds)
+    std::this_thread::yield();
 }
 
 }  // namespace cairn

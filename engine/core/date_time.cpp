@@ -17,7 +17,9 @@ constexpr int32_t kDays4 = 1461;
 
 }  // namespace
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInMonth(int year, int month) {
   const int* table = kDaysBeforeMonth[IsLeapYear(year) ? 1 : 0];
@@ -31,8 +33,8 @@ bool IsValidDate(int year, int month, int day) {
 
 int32_t EncodeDayNumber(int year, int month, int day) {
   int y = year - 1;
-  return y * 365 + y / 4 - y / 100 + y / 400 + kDaysBeforeMonth[IsLeapYear(year) ? 1 : 0][month - 1] +
-         day;
+  return y * 365 + y / 4 - y / 100 + y / 400 +
+         kDaysBeforeMonth[IsLeapYear(year) ? 1 : 0][month - 1] + day;
 }
 
 void DecodeDayNumber(int32_t day_number, int* year, int* month, int* day) {
@@ -58,7 +60,8 @@ void DecodeDayNumber(int32_t day_number, int* year, int* month, int* day) {
   d -= years * 365;
   const int* table = kDaysBeforeMonth[IsLeapYear(y) ? 1 : 0];
   int m = 1;
-  while (d >= table[m]) ++m;
+  while (d >= table[m])
+    ++m;
   *year = y;
   *month = m;
   *day = d - table[m - 1] + 1;

@@ -21,7 +21,9 @@ TFileHandler::~TFileHandler() {
   file_.reset();
 }
 
-void TFileHandler::Raise(int code) const { RaiseError(code, file_name_); }
+void TFileHandler::Raise(int code) const {
+  RaiseError(code, file_name_);
+}
 
 void TFileHandler::RaiseStatus(const TFileStatus& status) const {
   RaiseOsError(status.code, status.os_error, file_name_);
@@ -184,13 +186,13 @@ size_t TFileHandler::Read(void* buffer, size_t count, bool short_allowed) {
 void TFileHandler::Write(const void* buffer, size_t count) {
   if (!IsOpen()) Raise(kErrInvalidHandle);
   if (read_only_) Raise(kErrAccessDenied);
-  TFileStatus status = count == 0
-                           ? file_->Truncate(static_cast<uint64_t>(position_))
-                           : file_->WriteAt(static_cast<uint64_t>(position_), buffer, count);
+  TFileStatus status = count == 0 ? file_->Truncate(static_cast<uint64_t>(position_))
+                                  : file_->WriteAt(static_cast<uint64_t>(position_), buffer, count);
   if (!status.ok()) {
     // A device that took fewer bytes than asked is the short write of 9218;
     // anything else keeps its own mapping.
-    if (status.code == kErrUnknownOsError) RaiseOsError(kErrWriteFailed, status.os_error, file_name_);
+    if (status.code == kErrUnknownOsError)
+      RaiseOsError(kErrWriteFailed, status.os_error, file_name_);
     RaiseStatus(status);
   }
   position_ += static_cast<int64_t>(count);

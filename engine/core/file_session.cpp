@@ -30,7 +30,9 @@ TFileSession* TFileSession::Current() {
   return session;
 }
 
-TFileSession* TFileSession::CurrentOrNull() { return State().current; }
+TFileSession* TFileSession::CurrentOrNull() {
+  return State().current;
+}
 
 void TFileSession::MakeCurrent(TFileSession* session) {
   State().current = session ? session : State().default_session.get();
@@ -51,9 +53,13 @@ void TEngine::Shutdown() {
   state.default_session.reset();
 }
 
-bool TEngine::Initialized() { return State().default_session != nullptr; }
+bool TEngine::Initialized() {
+  return State().default_session != nullptr;
+}
 
-TFileSession* TEngine::DefaultSession() { return State().default_session.get(); }
+TFileSession* TEngine::DefaultSession() {
+  return State().default_session.get();
+}
 
 std::recursive_mutex& TEngine::MemoryFileLock() {
   static std::recursive_mutex lock;

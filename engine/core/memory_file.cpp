@@ -87,7 +87,8 @@ class TMemoryFileHandle final : public TOsFile {
 
 int TMemoryFile::AddHandle(bool exclusive) {
   int handle = 1;
-  while (std::find(handles_.begin(), handles_.end(), handle) != handles_.end()) ++handle;
+  while (std::find(handles_.begin(), handles_.end(), handle) != handles_.end())
+    ++handle;
   if (handles_.empty()) exclusive_ = exclusive;
   handles_.push_back(handle);
   return handle;
@@ -208,7 +209,9 @@ int TMemoryFileList::Delete(const std::string& name) {
   return 0;
 }
 
-bool TMemoryFileList::Exists(const std::string& name) { return Find(name) != nullptr; }
+bool TMemoryFileList::Exists(const std::string& name) {
+  return Find(name) != nullptr;
+}
 
 std::unique_ptr<TOsFile> TMemoryFileList::Attach(const std::string& name, int handle) {
   return std::make_unique<TMemoryFileHandle>(this, Trim(name), handle);

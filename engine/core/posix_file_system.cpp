@@ -26,9 +26,13 @@ namespace {
 
 constexpr off_t kShareLockOffset = off_t{1} << 32;
 
-TFileStatus FromErrno(int os_error) { return TFileStatus{MapOsError(os_error), os_error}; }
+TFileStatus FromErrno(int os_error) {
+  return TFileStatus{MapOsError(os_error), os_error};
+}
 
-TFileStatus LastError() { return FromErrno(errno); }
+TFileStatus LastError() {
+  return FromErrno(errno);
+}
 
 // F_OFD_SETLK on one range; a conflict is reported as EAGAIN or EACCES.
 int SetLock(int fd, short type, uint64_t start, uint64_t length) {
@@ -238,6 +242,8 @@ TFileSystem& TFileSystem::Current() {
   return current_file_system ? *current_file_system : Posix();
 }
 
-void TFileSystem::SetCurrent(TFileSystem* file_system) { current_file_system = file_system; }
+void TFileSystem::SetCurrent(TFileSystem* file_system) {
+  current_file_system = file_system;
+}
 
 }  // namespace cairn

@@ -16,7 +16,9 @@ namespace {
   throw EConvertError("'" + std::string(text) + "' is not a valid " + what);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads an unsigned decimal number at `pos`; false when there is none.
 bool ReadNumber(std::string_view s, size_t* pos, int* value, int* digits) {
@@ -36,7 +38,10 @@ bool ReadNumber(std::string_view s, size_t* pos, int* value, int* digits) {
 std::string DateOrder(const std::string& format) {
   std::string order;
   for (char c : format) {
-    char u = c == 'd' || c == 'D' ? 'D' : c == 'm' || c == 'M' ? 'M' : c == 'y' || c == 'Y' ? 'Y' : 0;
+    char u = c == 'd' || c == 'D'   ? 'D'
+             : c == 'm' || c == 'M' ? 'M'
+             : c == 'y' || c == 'Y' ? 'Y'
+                                    : 0;
     if (u != 0 && order.find(u) == std::string::npos) order += u;
   }
   return order.size() == 3 ? order : "MDY";
@@ -86,7 +91,8 @@ bool ParseDate(std::string_view s, const TFormatSettings& settings, size_t* end,
     DecodeDayNumber(LocalNow().day_number, &year, &current_month, &current_day);
     std::string without_year = order;
     without_year.erase(without_year.find('Y'), 1);
-    for (size_t i = 0; i < 2; ++i) (without_year[i] == 'M' ? month : day) = parts[i];
+    for (size_t i = 0; i < 2; ++i)
+      (without_year[i] == 'M' ? month : day) = parts[i];
   } else {
     for (size_t i = 0; i < 3; ++i) {
       if (order[i] == 'Y') {
@@ -113,7 +119,8 @@ bool ParseTime(std::string_view text, const TFormatSettings& settings, int32_t* 
     for (int which = 1; which <= 2; ++which) {
       const std::string& marker = which == 1 ? settings.time_am : settings.time_pm;
       if (marker.empty() || v.size() < marker.size()) continue;
-      std::string_view piece = at_end ? v.substr(v.size() - marker.size()) : v.substr(0, marker.size());
+      std::string_view piece =
+          at_end ? v.substr(v.size() - marker.size()) : v.substr(0, marker.size());
       if (EqualsIgnoreCase(piece, marker)) {
         ampm = which;
         v = at_end ? v.substr(0, v.size() - marker.size()) : v.substr(marker.size());
@@ -143,7 +150,8 @@ bool ParseTime(std::string_view text, const TFormatSettings& settings, int32_t* 
     ++pos;
     int digits;
     if (!ReadNumber(v, &pos, &millis, &digits) || digits > 3) return false;
-    for (int i = digits; i < 3; ++i) millis *= 10;
+    for (int i = digits; i < 3; ++i)
+      millis *= 10;
   }
   if (pos != v.size()) return false;
   if (count == 1 && ampm == 0) return false;
@@ -176,7 +184,7 @@ int64_t TextToInteger(std::string_view text) {
   uint64_t value = 0;
   for (; pos < s.size(); ++pos) {
     char c = s[pos];
-    int digit = IsDigit(c)                 ? c - '0'
+    int digit = IsDigit(c)                           ? c - '0'
                 : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
                 : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                      : -1;
@@ -233,7 +241,8 @@ int64_t TextToCurrency(std::string_view text, const TFormatSettings& settings) {
       if (round_digit < 0) round_digit = c - '0';
       continue;
     }
-    if (units > (kLimit - static_cast<uint64_t>(c - '0')) / 10) Invalid(text, "floating point value");
+    if (units > (kLimit - static_cast<uint64_t>(c - '0')) / 10)
+      Invalid(text, "floating point value");
     units = units * 10 + static_cast<uint64_t>(c - '0');
     if (decimals >= 0) ++decimals;
   }
@@ -303,7 +312,8 @@ std::string DateToText(int32_t day_number, const TFormatSettings& settings) {
   for (size_t i = 0; i < f.size();) {
     char c = f[i];
     size_t run = 1;
-    while (i + run < f.size() && f[i + run] == c) ++run;
+    while (i + run < f.size() && f[i + run] == c)
+      ++run;
     auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
     if (c == 'M' || c == 'm') {
       out += run >= 2 ? two(month) : std::to_string(month);
@@ -325,7 +335,8 @@ std::string CurrencyToText(int64_t amount, int decimals) {
   bool negative = amount < 0;
   uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
   std::string digits = std::to_string(magnitude);
-  while (digits.size() < 5) digits.insert(digits.begin(), '0');
+  while (digits.size() < 5)
+    digits.insert(digits.begin(), '0');
   std::string whole = digits.substr(0, digits.size() - 4);
   std::string fraction = digits.substr(digits.size() - 4);
   if (decimals < 4) {

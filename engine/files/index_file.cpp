@@ -96,7 +96,9 @@ void TIndexFile::WriteHeader(bool force) {
   header_modified_ = false;
 }
 
-void TIndexFile::WriteBack() { WriteHeader(false); }
+void TIndexFile::WriteBack() {
+  WriteHeader(false);
+}
 
 int32_t TIndexFile::StoredChangeCount() {
   uint8_t bytes[4];

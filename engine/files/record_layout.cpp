@@ -81,8 +81,10 @@ void TRecordLayout::SetField(uint8_t* record, int field_no, const uint8_t* value
       // Up to the first zero byte and at most PhysSize - 1 characters, without
       // trailing blanks; nothing left stores null.
       size_t length = 0;
-      while (length + 1 < field.PhysSize && value[length] != 0) ++length;
-      while (length > 0 && value[length - 1] == ' ') --length;
+      while (length + 1 < field.PhysSize && value[length] != 0)
+        ++length;
+      while (length > 0 && value[length - 1] == ' ')
+        --length;
       std::memcpy(data, value, length);
       *flag = length > 0 ? 1 : 0;
       break;

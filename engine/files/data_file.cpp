@@ -1,0 +1,407 @@
+#include "engine/files/data_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/cairn_error.h"
+#include "engine/core/cipher.h"
+#include "engine/core/date_time.h"
+#include "engine/core/file_session.h"
+#include "engine/files/record_defaults.h"
+#include "engine/files/record_header.h"
+#include "engine/files/record_validator.h"
+#include "engine/files/table_file_names.h"
+
+namespace cairn {
+namespace {
+
+// Read-ahead in physical order takes at most this many bytes of records.
+constexpr int32_t kReadAheadBytes = 32767;
+// Limits of an appended record.
+constexpr int64_t kMaxRecordNumber = 100000000;
+constexpr int64_t kMaxRecordBytes = 2000000000;
+
+}  // namespace
+
+TDataFile::TDataFile() : cache_([this] { WriteRecords(); }, [this](int code) { Raise(code); }) {}
+
+TDataFile::~TDataFile() {
+  // Pending changes are written by CloseTable; a destructor cannot raise, so
+  // here the files are only closed.
+  CloseFiles();
+}
+
+std::string TDataFile::ComposeFileName(const std::string& name) const {
+  return ComposeTableFileName(name, ".DAT");
+}
+
+void TDataFile::SetTableName(const std::string& name) {
+  SetFileName(name);
+  index_file_.SetFileName(name);
+  blob_file_.SetFileName(name);
+  table_name_ = name;
+}
+
+const TFormatSettings& TDataFile::FormatSettings() const {
+  return TFormatSettings::Fixed();
+}
+
+int64_t TDataFile::RecordOffset(int32_t n) const {
+  return DataAreaOffset(header_.FieldCount) + int64_t{n - 1} * layout_.RecordSize();
+}
+
+void TDataFile::OpenTable(bool repair) {
+  if (table_open_) return;
+  Open();
+  try {
+    ReadHeader();
+    if (header_.FormatVersion != kFormatVersion) Raise(kErrWrongVersion);
+    // Only tables without a locale are supported: ordinal comparisons and the
+    // fixed formats.
+    if (header_.LanguageID != 0) Raise(kErrLanguageDriver);
+    if (header_.Encrypted != 0) CheckPassword();
+    ReadDescriptors(repair);
+    bool encrypted = header_.Encrypted != 0;
+
+    for (TFileHandler* file :
+         {static_cast<TFileHandler*>(&index_file_), static_cast<TFileHandler*>(&blob_file_)}) {
+      file->SetExclusive(IsExclusive());
+      file->SetReadOnly(IsReadOnly());
+      file->SetInMemory(IsInMemory());
+      file->SetWriteThrough(IsWriteThrough());
+    }
+    index_file_.Attach(&layout_, encrypted, header_.LanguageID);
+    index_file_.OpenFile();
+    if (header_.BlobFieldCount != 0) {
+      blob_file_.Attach(&layout_, header_.EffectiveBlockSize(), encrypted);
+      blob_file_.OpenFile();
+      blob_open_ = true;
+    }
+    if (!repair) CheckFileLength();
+  } catch (...) {
+    CloseFiles();
+    throw;
+  }
+  table_open_ = true;
+}
+
+void TDataFile::ReadHeader() {
+  uint8_t bytes[kDataHeaderSize];
+  ReadAt(0, bytes, sizeof bytes);
+  header_ = DecodeDataHeader(bytes);
+  header_modified_ = false;
+  cache_.Clear();
+}
+
+int32_t TDataFile::StoredChangeCount() {
+  uint8_t bytes[4];
+  ReadAt(kChangeCountOffset, bytes, sizeof bytes);
+  return LoadI32(bytes);
+}
+
+void TDataFile::CheckPassword() {
+  std::string password = HeaderPassword(header_);
+  TPasswordList& known = TFileSession::Current()->Passwords();
+  while (!known.Contains(password)) {
+    if (!password_callback_ || !password_callback_()) Raise(kErrPasswordRequired);
+  }
+}
+
+void TDataFile::ReadDescriptors(bool repair) {
+  size_t length = size_t{kFieldDescriptorSize} * header_.FieldCount;
+  std::vector<uint8_t> bytes(length);
+  ReadAt(DataAreaOffset(0), bytes.data(), length);
+  if (header_.Encrypted != 0) Cipher(bytes.data(), length, kRecordCipher);
+
+  std::vector<TFieldDescriptor> fields;
+  fields.reserve(header_.FieldCount);
+  int running = kFirstFieldOffset;
+  bool consistent = true;
+  for (int i = 0; i < header_.FieldCount; ++i) {
+    TFieldDescriptor field = DecodeFieldDescriptor(bytes.data() + size_t{kFieldDescriptorSize} * i);
+    if (field.IsAutoInc()) {
+      consistent = consistent && field.Offset == kRecordIDOffset;
+    } else if (field.IsComputed()) {
+      consistent = consistent && field.Offset == 0;
+    } else {
+      consistent = consistent && field.Offset == running;
+      running += field.PhysSize + 1;
+    }
+    consistent = consistent && field.FieldNo == i + 1;
+    fields.push_back(std::move(field));
+  }
+  consistent = consistent && header_.RecordSize == running;
+  if (!consistent && !repair) Raise(kErrHeaderCorrupt);
+  layout_ = TRecordLayout(std::move(fields), header_.RecordSize);
+  cache_.Configure(header_.RecordSize);
+}
+
+void TDataFile::CheckFileLength() {
+  int64_t data_start = DataAreaOffset(header_.FieldCount);
+  int64_t length = Size();
+  int64_t record_size = header_.RecordSize;
+  int64_t records = length > data_start ? (length - data_start) / record_size : 0;
+  if (length > data_start && (length - data_start) % record_size != 0) Raise(kErrHeaderCorrupt);
+  if (length < data_start || records + 1 != header_.NextRecordNo) Raise(kErrHeaderCorrupt);
+}
+
+void TDataFile::CloseTable() {
+  if (!table_open_) return;
+  try {
+    if (!IsReadOnly()) WriteBack();
+  } catch (...) {
+    CloseFiles();
+    throw;
+  }
+  CloseFiles();
+}
+
+void TDataFile::CloseFiles() {
+  if (blob_open_) blob_file_.CloseFile();
+  blob_open_ = false;
+  index_file_.CloseFile();
+  Close();
+  cache_.Clear();
+  header_modified_ = false;
+  table_open_ = false;
+}
+
+void TDataFile::RequireField(int field_no) const {
+  if (!layout_.HasField(field_no))
+    RaiseError(kErrInvalidField, FileName(), std::to_string(field_no));
+}
+
+const TFieldDescriptor& TDataFile::FieldDescriptor(int field_no) const {
+  RequireField(field_no);
+  return layout_.Field(field_no);
+}
+
+const TFieldDescriptor& TDataFile::FieldDescriptor(std::string_view name) const {
+  return layout_.Field(FieldNumber(name));
+}
+
+int TDataFile::FieldNumber(std::string_view name) const {
+  int field_no = layout_.FindField(name);
+  if (field_no == 0) RaiseError(kErrInvalidField, FileName(), name);
+  return field_no;
+}
+
+bool TDataFile::GetField(const uint8_t* record, int field_no, uint8_t* value) const {
+  RequireField(field_no);
+  return layout_.GetField(record, field_no, value, blob_open_ ? &blob_file_ : nullptr);
+}
+
+void TDataFile::SetField(uint8_t* record, int field_no, const uint8_t* value) const {
+  RequireField(field_no);
+  layout_.SetField(record, field_no, value, blob_open_ ? &blob_file_ : nullptr);
+}
+
+void TDataFile::InitRecord(uint8_t* record) const {
+  cairn::InitRecord(layout_, record, FormatSettings());
+}
+
+void TDataFile::ValidateRecord(const uint8_t* record) const {
+  cairn::ValidateRecord(layout_, record, FormatSettings(), FileName(),
+                        blob_open_ ? &blob_file_ : nullptr);
+}
+
+void TDataFile::RequireWritable() const {
+  if (IsReadOnly()) Raise(kErrAccessDenied);
+}
+
+TRecord* TDataFile::CachedRecord(int32_t n) {
+  if (n < 1 || n > PhysicalRecordCount()) Raise(kErrRecordNotFound);
+  TRecord* record = cache_.Find(n);
+  if (record == nullptr) {
+    int32_t count = std::max(1, kReadAheadBytes / std::max(1, layout_.RecordSize()));
+    ReadAhead(n, std::min(count, PhysicalRecordCount() - n + 1));
+    record = cache_.Find(n);
+  }
+  return record;
+}
+
+void TDataFile::ReadAhead(int32_t n, int32_t count) {
+  count = std::min(count, PhysicalRecordCount() - n + 1);
+  if (n < 1 || count < 1) return;
+  size_t record_size = static_cast<size_t>(layout_.RecordSize());
+  std::vector<uint8_t> bytes(record_size * static_cast<size_t>(count));
+  ReadAt(RecordOffset(n), bytes.data(), bytes.size());
+  for (int32_t i = 0; i < count; ++i) {
+    // Records already cached may hold changes not yet written: keep them.
+    if (cache_.Find(n + i) != nullptr) continue;
+    TRecord* record = cache_.Add(n + i);
+    std::memcpy(record->bytes.data(), bytes.data() + record_size * static_cast<size_t>(i),
+                record_size);
+    if (header_.Encrypted != 0) Cipher(record->bytes.data(), record_size, kRecordCipher);
+    if (!RecordIsDeleted(record->bytes.data())) SetRecordNumber(record->bytes.data(), n + i);
+  }
+}
+
+void TDataFile::ReadRecord(int32_t n, uint8_t* record) {
+  TRecord* cached = CachedRecord(n);
+  std::memcpy(record, cached->bytes.data(), cached->bytes.size());
+}
+
+void TDataFile::RequireLive(int32_t n) {
+  if (RecordIsDeleted(CachedRecord(n)->bytes.data())) Raise(kErrRecordNotFound);
+}
+
+int32_t TDataFile::NextRecordID() {
+  int32_t id = header_.LastRecordID >= kMaxRecordID ? 1 : header_.LastRecordID + 1;
+  header_.LastRecordID = id;
+  MarkHeaderModified();
+  return id;
+}
+
+int32_t TDataFile::AllocateRecord(int32_t record_id, const uint8_t* fields) {
+  int32_t n;
+  TRecord* record;
+  if (header_.FirstFreeRecord != 0 && index_file_.HasPrimaryIndex()) {
+    n = header_.FirstFreeRecord;
+    record = CachedRecord(n);
+    header_.FirstFreeRecord = RecordNumberOf(record->bytes.data());
+  } else {
+    n = header_.NextRecordNo;
+    if (int64_t{n} + 1 > kMaxRecordNumber || int64_t{n} * layout_.RecordSize() > kMaxRecordBytes) {
+      Raise(kErrFileFull);
+    }
+    header_.NextRecordNo = n + 1;
+    record = cache_.Add(n);
+  }
+  uint8_t* bytes = record->bytes.data();
+  std::memset(bytes, 0, record->bytes.size());
+  SetRecordDeleted(bytes, false);
+  SetRecordNumber(bytes, n);
+  SetRecordId(bytes, record_id);
+  std::memcpy(bytes + kRecordHeaderSize, fields + kRecordHeaderSize,
+              record->bytes.size() - kRecordHeaderSize);
+  record->modified = true;
+  MarkHeaderModified();
+  return n;
+}
+
+void TDataFile::SaveBlobValues(TRecord* record, uint8_t* caller_record) {
+  if (!blob_open_) return;
+  blob_file_.SaveRecordValues(record->bytes.data(), record->number);
+  // The caller's buffer follows: its open values are saved and released.
+  for (int field_no : layout_.BlobFields()) {
+    const TFieldDescriptor& field = layout_.Field(field_no);
+    std::memcpy(caller_record + field.Offset, record->bytes.data() + field.Offset,
+                size_t{field.PhysSize} + 1);
+  }
+}
+
+int32_t TDataFile::InsertRecord(uint8_t* record) {
+  RequireWritable();
+  ValidateRecord(record);
+  TDataHeader saved_header = header_;
+  bool saved_modified = header_modified_;
+  int32_t n = 0;
+  try {
+    int32_t id = NextRecordID();
+    n = AllocateRecord(id, record);
+    TRecord* stored = cache_.Find(n);
+    TRecordPin pin(cache_, stored);
+    SaveBlobValues(stored, record);
+    index_file_.AdjustLiveRecordCount(1);
+    std::memcpy(record, stored->bytes.data(), stored->bytes.size());
+  } catch (...) {
+    // Nothing of a failed insert may stay behind: the slot and the header go
+    // back to what they were. A reused slot is re-read from the file.
+    if (n != 0) cache_.Remove(n);
+    header_ = saved_header;
+    header_modified_ = saved_modified;
+    throw;
+  }
+  WriteBack(true);
+  return n;
+}
+
+void TDataFile::ModifyRecord(int32_t n, uint8_t* record) {
+  RequireWritable();
+  RequireLive(n);
+  ValidateRecord(record);
+  TRecord* stored = CachedRecord(n);
+  TRecordPin pin(cache_, stored);
+  std::vector<uint8_t> previous = stored->bytes;
+  try {
+    std::memcpy(stored->bytes.data() + kRecordHeaderSize, record + kRecordHeaderSize,
+                stored->bytes.size() - kRecordHeaderSize);
+    stored->modified = true;
+    SaveBlobValues(stored, record);
+  } catch (...) {
+    stored->bytes = previous;
+    throw;
+  }
+  std::memcpy(record, stored->bytes.data(), stored->bytes.size());
+  WriteBack(true);
+}
+
+void TDataFile::FreeBlobValues(uint8_t* record, int32_t n) {
+  if (!blob_open_) return;
+  for (int field_no : layout_.BlobFields()) {
+    const TFieldDescriptor& field = layout_.Field(field_no);
+    int32_t reference = LoadI32(record + field.Offset + 1);
+    if (record[field.Offset] != 0 && reference > 0) blob_file_.FreeValue(reference, n);
+    layout_.SetField(record, field_no, nullptr);
+  }
+}
+
+void TDataFile::DeleteRecord(int32_t n) {
+  RequireWritable();
+  RequireLive(n);
+  TRecord* stored = CachedRecord(n);
+  TRecordPin pin(cache_, stored);
+  uint8_t* bytes = stored->bytes.data();
+  FreeBlobValues(bytes, n);
+  SetRecordDeleted(bytes, true);
+  bool chained = header_.FirstFreeRecord != 0 && index_file_.HasPrimaryIndex();
+  SetRecordNumber(bytes, chained ? header_.FirstFreeRecord : 0);
+  header_.FirstFreeRecord = n;
+  stored->modified = true;
+  MarkHeaderModified();
+  index_file_.AdjustLiveRecordCount(-1);
+  WriteBack(true);
+}
+
+void TDataFile::WriteRecords() {
+  std::vector<TRecord*> modified = cache_.ModifiedRecords();
+  size_t record_size = static_cast<size_t>(layout_.RecordSize());
+  std::vector<uint8_t> run;
+  for (size_t i = 0; i < modified.size();) {
+    // One write per run of consecutive record numbers.
+    size_t j = i + 1;
+    while (j < modified.size() && modified[j]->number == modified[j - 1]->number + 1)
+      ++j;
+    run.resize(record_size * (j - i));
+    for (size_t k = i; k < j; ++k) {
+      uint8_t* slot = run.data() + record_size * (k - i);
+      std::memcpy(slot, modified[k]->bytes.data(), record_size);
+      if (header_.Encrypted != 0) Cipher(slot, record_size, kRecordCipher);
+    }
+    WriteAt(RecordOffset(modified[i]->number), run.data(), run.size());
+    for (size_t k = i; k < j; ++k)
+      modified[k]->modified = false;
+    i = j;
+  }
+}
+
+void TDataFile::WriteHeader(bool force) {
+  if (!header_modified_ && !force) return;
+  header_.ChangeCount = static_cast<int32_t>(static_cast<uint32_t>(header_.ChangeCount) + 1);
+  header_.LastUpdate = ToRuntimeDateTime(LocalNow()) - kDateDelta;
+  header_.HeaderModified = header_modified_ ? 1 : 0;
+  uint8_t bytes[kDataHeaderSize];
+  EncodeDataHeader(header_, bytes);
+  WriteAt(0, bytes, sizeof bytes);
+  header_modified_ = false;
+}
+
+void TDataFile::WriteBack(bool force_headers) {
+  WriteRecords();
+  WriteHeader(force_headers);
+  index_file_.WriteBack();
+  if (blob_open_) blob_file_.WriteBack(force_headers);
+}
+
+}  // namespace cairn

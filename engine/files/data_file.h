@@ -1,0 +1,136 @@
+// TDataFile: an open table. It owns the data file (.DAT) itself and, through
+// it, the table's index file and BLOB file, the record cache and the header.
+//
+// The data file is a 127-byte header, one 768-byte descriptor per field, then
+// fixed-length records numbered from 1 in file order. Records are changed in
+// the cache and reach the file at write-back, in the order: records, data
+// header, index file, BLOB file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/file_handler.h"
+#include "engine/core/format_settings.h"
+#include "engine/files/blob_file.h"
+#include "engine/files/data_header.h"
+#include "engine/files/index_file.h"
+#include "engine/files/record_cache.h"
+#include "engine/files/record_layout.h"
+
+namespace cairn {
+
+class TDataFile : public TFileHandler {
+ public:
+  TDataFile();
+  ~TDataFile() override;
+
+  std::string ComposeFileName(const std::string& name) const override;
+
+  // One table name gives the names of all three files.
+  void SetTableName(const std::string& name);
+  const std::string& TableName() const { return table_name_; }
+
+  // Asked while the session does not know an encrypted table's password:
+  // true to try again (after adding a password), false to give up.
+  void SetPasswordCallback(std::function<bool()> callback) {
+    password_callback_ = std::move(callback);
+  }
+
+  // Opens the data file, checks it, then opens the index file and (when the
+  // table has BLOB fields) the BLOB file. With `repair`, only the version,
+  // locale and password checks are made. On failure every file is closed.
+  void OpenTable(bool repair = false);
+  // Writes back what is pending and closes the three files.
+  void CloseTable();
+  bool IsTableOpen() const { return table_open_; }
+
+  const TDataHeader& Header() const { return header_; }
+  const TRecordLayout& Layout() const { return layout_; }
+  TIndexFile& Indexes() { return index_file_; }
+  // The BLOB file, or nullptr when the table has no BLOB fields.
+  TBlobFile* Blobs() { return blob_open_ ? &blob_file_ : nullptr; }
+
+  // Field descriptors by number or name; 9985 when there is no such field.
+  const TFieldDescriptor& FieldDescriptor(int field_no) const;
+  const TFieldDescriptor& FieldDescriptor(std::string_view name) const;
+  int FieldNumber(std::string_view name) const;
+
+  // Field values of a record buffer: PhysSize bytes in the stored form.
+  bool GetField(const uint8_t* record, int field_no, uint8_t* value) const;
+  // `value` nullptr sets the field null.
+  void SetField(uint8_t* record, int field_no, const uint8_t* value) const;
+  // A new record buffer: zero, then the field defaults.
+  void InitRecord(uint8_t* record) const;
+  // Required, minimum and maximum checks (9732, 9730, 9731).
+  void ValidateRecord(const uint8_t* record) const;
+
+  // Live and deleted records together: NextRecordNo - 1.
+  int32_t PhysicalRecordCount() const { return header_.NextRecordNo - 1; }
+  int32_t LiveRecordCount() const { return index_file_.LiveRecordCount(); }
+  int RecordSize() const { return layout_.RecordSize(); }
+
+  // Copies physical record `n` into `record` (RecordSize bytes). A record not
+  // in the cache is read together with the records after it.
+  void ReadRecord(int32_t n, uint8_t* record);
+  // Makes sure records n ... n + count - 1 are cached, reading the missing
+  // ones with one read (used when an index names consecutive records).
+  void ReadAhead(int32_t n, int32_t count);
+
+  // Inserts `record` as a new record: validates it, hands out its record ID,
+  // chooses its slot, saves its open BLOB values and writes back. The buffer
+  // receives the stored record (ID, record number, BLOB offsets). Returns the
+  // physical record number. A failure leaves nothing behind.
+  int32_t InsertRecord(uint8_t* record);
+  // Replaces the fields of live record `n` by those of `record`.
+  void ModifyRecord(int32_t n, uint8_t* record);
+  // Deletes live record `n`: frees its BLOB values and puts it on the free
+  // chain.
+  void DeleteRecord(int32_t n);
+
+  // Writes modified records, the data header, the index file and the BLOB
+  // file. `force_headers` writes the headers even when unchanged.
+  void WriteBack(bool force_headers = false);
+  // Writes the data header when modified, or always with `force`.
+  void WriteHeader(bool force);
+  // The ChangeCount stored in the file now.
+  int32_t StoredChangeCount();
+  // Re-reads the data header and drops every cached record.
+  void ReadHeader();
+
+  // The formats default and limit texts are read with.
+  const TFormatSettings& FormatSettings() const;
+
+ private:
+  void CheckPassword();
+  void ReadDescriptors(bool repair);
+  void CheckFileLength();
+  void CloseFiles();
+  void RequireField(int field_no) const;
+  void RequireWritable() const;
+  void RequireLive(int32_t n);
+  TRecord* CachedRecord(int32_t n);
+  int32_t NextRecordID();
+  int32_t AllocateRecord(int32_t record_id, const uint8_t* fields);
+  void SaveBlobValues(TRecord* record, uint8_t* caller_record);
+  void FreeBlobValues(uint8_t* record, int32_t n);
+  void WriteRecords();
+  int64_t RecordOffset(int32_t n) const;
+  void MarkHeaderModified() { header_modified_ = true; }
+
+  std::string table_name_;
+  std::function<bool()> password_callback_;
+  TDataHeader header_;
+  bool header_modified_ = false;
+  TRecordLayout layout_;
+  TRecordCache cache_;
+  TIndexFile index_file_;
+  TBlobFile blob_file_;
+  bool blob_open_ = false;
+  bool table_open_ = false;
+};
+
+}  // namespace cairn

@@ -1,0 +1,93 @@
+#include "tests/support/child_process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace cairn::testing {
+
+TChildProcess::TChildProcess(const std::vector<std::string>& argv) {
+  int in_pipe[2];
+  int out_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
+  posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
+  std::vector<char*> args;
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  int error = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  input_ = in_pipe[1];
+  output_ = out_pipe[0];
+  if (error != 0) throw std::runtime_error("posix_spawn failed for " + argv[0]);
+}
+
+TChildProcess::~TChildProcess() {
+  CloseInput();
+  if (pid_ > 0) Wait();
+  if (output_ >= 0) close(output_);
+}
+
+std::string TChildProcess::ReadLine() {
+  for (;;) {
+    size_t newline = pending_.find('\n');
+    if (newline != std::string::npos) {
+      std::string line = pending_.substr(0, newline);
+      pending_.erase(0, newline + 1);
+      return line;
+    }
+    char buffer[256];
+    ssize_t n = read(output_, buffer, sizeof buffer);
+    if (n <= 0) {
+      std::string rest;
+      rest.swap(pending_);
+      return rest;
+    }
+    pending_.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+std::string TChildProcess::ReadAll() {
+  std::string all;
+  all.swap(pending_);
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(output_, buffer, sizeof buffer)) > 0)
+    all.append(buffer, static_cast<size_t>(n));
+  return all;
+}
+
+void TChildProcess::CloseInput() {
+  if (input_ >= 0) close(input_);
+  input_ = -1;
+}
+
+int TChildProcess::Wait() {
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string BinaryDirectory() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string exe(path, static_cast<size_t>(n));
+  return exe.substr(0, exe.find_last_of('/'));
+}
+
+}  // namespace cairn::testing

@@ -1,0 +1,38 @@
+// A real second process for multi-process tests, with its standard input and
+// output connected to pipes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace cairn::testing {
+
+class TChildProcess {
+ public:
+  explicit TChildProcess(const std::vector<std::string>& argv);
+  ~TChildProcess();
+  TChildProcess(const TChildProcess&) = delete;
+  TChildProcess& operator=(const TChildProcess&) = delete;
+
+  // The next line of the child's output without its newline; empty at the end.
+  std::string ReadLine();
+  // Everything the child writes until it exits.
+  std::string ReadAll();
+  // Closing the child's input tells a holding child to finish.
+  void CloseInput();
+  // Waits for the child and returns its exit status (-1 when killed).
+  int Wait();
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string pending_;
+};
+
+// Directory of the running test binary, where the probes are built.
+std::string BinaryDirectory();
+
+}  // namespace cairn::testing
