@@ -48,8 +48,8 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   // first-block offset back into the buffer.
   int CloseValue(uint8_t* record, int field_no);
   // Copies min(count, length - position) bytes; 8711 when fewer than count.
-  int Read(int32_t handle, int64_t position, int64_t count, void* destination, int64_t* done);
-  int Write(int32_t handle, int64_t position, int64_t count, const void* source);
+  int ReadBlob(int32_t handle, int64_t position, int64_t count, void* destination, int64_t* done);
+  int WriteBlob(int32_t handle, int64_t position, int64_t count, const void* source);
   int SetLength(int32_t handle, int64_t length);
   int64_t Length(int32_t handle) const;
   bool IsOpenHandle(int32_t handle) const;

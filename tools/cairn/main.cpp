@@ -1,0 +1,88 @@
+// cairn: the engine's command-line tool. Creates tables, shows their headers
+// and records, imports records.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/cairn_error.h"
+#include "engine/core/file_session.h"
+#include "tools/cairn/commands.h"
+#include "tools/cairn/tool_error.h"
+
+namespace {
+
+constexpr char kVersion[] = "cairn 0.1.0 (Cairn engine 1.21)";
+
+constexpr char kUsage[] =
+    "usage: cairn COMMAND [OPTIONS] ARGUMENTS\n"
+    "\n"
+    "Commands:\n"
+    "  create SCHEMA.json TABLE    make a new empty table from a schema\n"
+    "  info TABLE                  show the table's header, fields, indexes and counts (JSON)\n"
+    "  dump TABLE                  write the live records as JSON Lines, in physical order\n"
+    "  import TABLE RECORDS.jsonl  insert each line as a new record [--progress]\n"
+    "\n"
+    "TABLE is the path of the table's .dat file (in any letter case) or the path\n"
+    "without extension.\n"
+    "\n"
+    "Options:\n"
+    "  --password P   a password for enciphered tables (may be repeated)\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Exit status: 0 success, 1 engine error or failure, 2 usage error.\n";
+
+struct TCommand {
+  const char* name;
+  int (*run)(const cairn::tool::TArgs&);
+};
+
+constexpr TCommand kCommands[] = {
+    {"create", cairn::tool::CreateCommand},
+    {"info", cairn::tool::InfoCommand},
+    {"dump", cairn::tool::DumpCommand},
+    {"import", cairn::tool::ImportCommand},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::cerr << kUsage;
+    return cairn::tool::kExitUsage;
+  }
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << kVersion << "\n";
+      return 0;
+    }
+  }
+  const TCommand* command = nullptr;
+  for (const TCommand& candidate : kCommands) {
+    if (args[0] == candidate.name) command = &candidate;
+  }
+  if (command == nullptr) {
+    std::cerr << "cairn: unknown command '" << args[0] << "'\n" << kUsage;
+    return cairn::tool::kExitUsage;
+  }
+  cairn::TEngineScope engine;
+  try {
+    return command->run(std::vector<std::string>(args.begin() + 1, args.end()));
+  } catch (const cairn::tool::TToolError& e) {
+    std::cerr << "cairn " << command->name << ": " << e.what() << "\n";
+    if (e.ExitStatus() == cairn::tool::kExitUsage) std::cerr << "Try 'cairn --help'.\n";
+    return e.ExitStatus();
+  } catch (const cairn::ECairnEngineError& e) {
+    std::cerr << e.what() << "\n";
+    return cairn::tool::kExitFailure;
+  } catch (const std::exception& e) {
+    std::cerr << "cairn " << command->name << ": " << e.what() << "\n";
+    return cairn::tool::kExitFailure;
+  }
+}
