@@ -32,6 +32,16 @@ class TChildProcess {
   std::string pending_;
 };
 
+// Result of running a program to its end.
+struct TRunResult {
+  int exit_status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `argv` with `input` on its standard input and collects its output.
+TRunResult RunProgram(const std::vector<std::string>& argv, const std::string& input = "");
+
 // Directory of the running test binary, where the probes are built.
 std::string BinaryDirectory();
 

@@ -1,0 +1,191 @@
+// The cairn tool as its users run it: a real process, its output and its
+// exit status.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tools/cairn/json.h"
+
+namespace cairn {
+namespace {
+
+using testing::TRunResult;
+using tool::TJson;
+
+constexpr char kExampleSchema[] = R"({"fields": [{"name": "ID", "type": "autoinc"},
+            {"name": "Title", "type": "string", "size": 100},
+            {"name": "Amount", "type": "bcd", "decimals": 2, "required": true, "min": "0", "max": "1000", "default": "5"},
+            {"name": "Description", "type": "blob", "subtype": 24}],
+ "primary": {"fields": ["ID"], "descending": false, "case_insensitive": false, "field_descending": [false], "compression": 0},
+ "indexes": [{"name": "Title", "fields": ["Title"], "unique": false, "descending": false, "case_insensitive": true, "field_descending": [false], "compression": 3}],
+ "options": {"blob_block_size": 512, "password": "", "language_id": 0, "sort_id": 0}})";
+
+// Every value form, in a table without a primary index.
+constexpr char kAllTypesSchema[] = R"({"fields": [
+  {"name": "ID", "type": "autoinc"}, {"name": "Name", "type": "string", "size": 20},
+  {"name": "Day", "type": "date"}, {"name": "Time", "type": "time"},
+  {"name": "Stamp", "type": "timestamp"}, {"name": "Small", "type": "smallint"},
+  {"name": "Int", "type": "integer"}, {"name": "Word", "type": "word"},
+  {"name": "Long", "type": "longword"}, {"name": "Real", "type": "float"},
+  {"name": "Money", "type": "currency"}, {"name": "Amount", "type": "bcd", "decimals": 3},
+  {"name": "Flag", "type": "boolean"}, {"name": "Raw", "type": "bytes", "size": 4},
+  {"name": "Memo", "type": "blob", "subtype": 22}, {"name": "Picture", "type": "blob", "subtype": 26}],
+  "options": {"blob_block_size": 64}})";
+
+class CairnCliTest : public ::testing::Test {
+ protected:
+  TRunResult Cairn(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), CAIRN_TOOL_PATH);
+    return testing::RunProgram(args, input);
+  }
+
+  std::string WriteFile(const std::string& name, const std::string& text) {
+    std::string path = dir_.File(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  std::string Table(const std::string& schema_text, const std::string& name = "log") {
+    std::string schema = WriteFile(name + ".json", schema_text);
+    TRunResult created = Cairn({"create", schema, dir_.File(name)});
+    EXPECT_EQ(created.exit_status, 0) << created.err;
+    return dir_.File(name);
+  }
+
+  testing::TTempDir dir_;
+};
+
+TEST_F(CairnCliTest, CreateThenInfoShowsTheSchemaAsStored) {
+  std::string table = Table(kExampleSchema);
+  TRunResult info = Cairn({"info", table + ".dat"});
+  ASSERT_EQ(info.exit_status, 0) << info.err;
+  TJson json = TJson::Parse(info.out);
+  const TJson& header = *json.Find("header");
+  EXPECT_EQ(header.Find("FormatVersion")->AsInteger(), 3);
+  EXPECT_EQ(header.Find("NextRecordNo")->AsInteger(), 1);
+  EXPECT_EQ(header.Find("FieldCount")->AsInteger(), 4);
+  EXPECT_EQ(header.Find("BlobFieldCount")->AsInteger(), 1);
+  EXPECT_EQ(header.Find("RecordSize")->AsInteger(), 9 + 102 + 9 + 5);
+
+  const std::vector<TJson>& fields = json.Find("fields")->Items();
+  ASSERT_EQ(fields.size(), 4u);
+  EXPECT_EQ(fields[0].Find("type")->AsString(), "autoinc");
+  EXPECT_EQ(fields[0].Find("code")->AsInteger(), 6);
+  EXPECT_EQ(fields[0].Find("offset")->AsInteger(), 5);
+  EXPECT_EQ(fields[1].Find("offset")->AsInteger(), 9);
+  EXPECT_EQ(fields[1].Find("size")->AsInteger(), 100);
+  const TJson& amount = fields[2];
+  EXPECT_EQ(amount.Find("type")->AsString(), "bcd");
+  EXPECT_EQ(amount.Find("decimals")->AsInteger(), 2);
+  EXPECT_TRUE(amount.Find("required")->AsBool());
+  EXPECT_EQ(amount.Find("max")->AsString(), "1000");
+  EXPECT_EQ(amount.Find("default")->AsString(), "5");
+  EXPECT_EQ(fields[3].Find("subtype")->AsInteger(), 24);
+
+  const std::vector<TJson>& indexes = json.Find("indexes")->Items();
+  ASSERT_EQ(indexes.size(), 3u);
+  EXPECT_EQ(indexes[0].Find("key_length")->AsInteger(), 5);
+  EXPECT_EQ(indexes[1].Find("name")->AsString(), "Title");
+  EXPECT_EQ(indexes[1].Find("key_length")->AsInteger(), 1 + 101 + 4);
+  EXPECT_EQ(indexes[1].Find("compression")->AsInteger(), 3);
+  EXPECT_TRUE(indexes[1].Find("case_insensitive")->AsBool());
+  EXPECT_EQ(indexes[2].Find("name")->AsString(), "Sys Deleted");
+  EXPECT_EQ(indexes[2].Find("key_length")->AsInteger(), 5);
+  for (const TJson& index : indexes) EXPECT_EQ(index.Find("root_page")->AsInteger(), 0);
+}
+
+TEST_F(CairnCliTest, EveryValueFormSurvivesImportAndDump) {
+  std::string table = Table(kAllTypesSchema);
+  std::string long_memo(300, 'm');  // several 64-byte blocks
+  std::string lines =
+      R"({"ID":1,"Name":"Café ½","Day":"2001-12-31","Time":"13:45:07.250","Stamp":"1999-01-02T03:04:05.006","Small":-32768,"Int":2147483647,"Word":65535,"Long":4294967295,"Real":-2.5,"Money":12.25,"Amount":"-0.125","Flag":true,"Raw":{"base64":"AP8QIA=="},"Memo":")" +
+      long_memo + R"(","Picture":{"base64":"/9j/4AAQ"}})" + "\n" +
+      R"({"ID":2,"Name":null,"Day":null,"Time":null,"Stamp":null,"Small":null,"Int":null,"Word":null,"Long":null,"Real":null,"Money":null,"Amount":null,"Flag":false,"Raw":null,"Memo":null,"Picture":null})" +
+      "\n";
+  std::string records = WriteFile("in.jsonl", lines);
+  TRunResult imported = Cairn({"import", table, records});
+  ASSERT_EQ(imported.exit_status, 0) << imported.err;
+  TRunResult dump = Cairn({"dump", table});
+  ASSERT_EQ(dump.exit_status, 0) << dump.err;
+  EXPECT_EQ(dump.out, lines);
+}
+
+TEST_F(CairnCliTest, ImportStopsAtTheFirstFailingLineAndKeepsTheLinesBefore) {
+  std::string table = Table(
+      R"({"fields": [{"name": "Title", "type": "string", "size": 10, "required": true}]})");
+  std::string records =
+      WriteFile("in.jsonl", "{\"Title\":\"one\"}\n{\"Title\":\"two\"}\n{\"Title\":null}\n{\"Title\":\"four\"}\n");
+  TRunResult imported = Cairn({"import", table, records});
+  EXPECT_EQ(imported.exit_status, 1);
+  EXPECT_NE(imported.err.find("in.jsonl:3: Cairn Engine Error # 9732 A value must be provided for "
+                              "the field Title"),
+            std::string::npos)
+      << imported.err;
+  EXPECT_EQ(Cairn({"dump", table}).out, "{\"Title\":\"one\"}\n{\"Title\":\"two\"}\n");
+}
+
+TEST_F(CairnCliTest, EncipheredTablesNeedThePassword) {
+  std::string table = Table(
+      R"({"fields": [{"name": "Note", "type": "blob"}], "options": {"password": "Open Sesame", "blob_block_size": 100}})");
+  std::string memo(500, 'z');
+  std::string records = WriteFile("in.jsonl", "{\"Note\":\"" + memo + "\"}\n");
+  TRunResult refused = Cairn({"import", table, records});
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_EQ(refused.err, "Cairn Engine Error # 10498 Insufficient rights to data file " + table +
+                             ".DAT, a password is required\n");
+  ASSERT_EQ(Cairn({"import", "--password", "wrong", "--password", "Open Sesame", table, records})
+                .exit_status,
+            0);
+  EXPECT_EQ(Cairn({"dump", table, "--password=Open Sesame"}).out, "{\"Note\":\"" + memo + "\"}\n");
+}
+
+TEST_F(CairnCliTest, TableNamesInAnyFormOpenTheSameTable) {
+  std::string table = Table(R"({"fields": [{"name": "N", "type": "integer"}]})", "Mixed");
+  for (const std::string& name : {table, table + ".dat", table + ".DAT", dir_.File("MIXED.Dat")}) {
+    TRunResult info = Cairn({"info", name});
+    EXPECT_EQ(info.exit_status, 0) << name << ": " << info.err;
+  }
+}
+
+TEST_F(CairnCliTest, ExitStatusesAndMessages) {
+  std::string table = Table(R"({"fields": [{"name": "N", "type": "integer"}]})");
+  struct Case {
+    std::vector<std::string> args;
+    int exit_status;
+    std::string err_contains;
+  } cases[] = {
+      {{"info", dir_.File("missing")}, 1,
+       "Cairn Engine Error # 11010 Invalid path or file name for data file " +
+           dir_.File("missing.DAT")},
+      {{"create", WriteFile("s.json", R"({"fields": [{"name": "N", "type": "integer"}]})"), table},
+       1, "already exists"},
+      {{"create", WriteFile("bad.json", R"({"fields": [{"name": "N", "type": "number"}]})"),
+        dir_.File("new")},
+       2, "unknown type \"number\""},
+      {{"create", WriteFile("broken.json", R"({"fields": [)"), dir_.File("new")}, 2, "schema"},
+      {{"create", WriteFile("dup.json", R"({"fields": [{"name": "N", "type": "integer"}, {"name": "n", "type": "date"}]})"),
+        dir_.File("new")},
+       1, "Cairn Engine Error # 10038 Invalid or duplicate field name n"},
+      {{"frobnicate"}, 2, "unknown command"},
+      {{"dump", table, "--fast"}, 2, "unknown option --fast"},
+      {{"dump"}, 2, "missing arguments"},
+      {{}, 2, "usage: cairn"},
+  };
+  for (const Case& c : cases) {
+    TRunResult result = Cairn(c.args);
+    EXPECT_EQ(result.exit_status, c.exit_status) << (c.args.empty() ? "" : c.args[0]) << result.err;
+    EXPECT_NE(result.err.find(c.err_contains), std::string::npos) << result.err;
+  }
+  TRunResult help = Cairn({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_NE(help.out.find("usage: cairn"), std::string::npos);
+  TRunResult version = Cairn({"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_NE(version.out.find("1.21"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cairn
