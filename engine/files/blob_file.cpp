@@ -62,6 +62,7 @@ void TBlobFile::CloseFile() {
     buffer.reset();
   cache_.Clear();
   header_modified_ = false;
+  blocks_written_ = false;
   Close();
 }
 
@@ -74,10 +75,14 @@ void TBlobFile::ReadHeader() {
   if (header.FormatVersion != kBlobFormatVersion) Raise(kErrWrongVersion);
   header_ = header;
   header_modified_ = false;
+  blocks_written_ = false;
 }
 
 void TBlobFile::WriteHeader(bool force) {
-  if (!header_modified_ && !force) return;
+  // Other users notice changes by the ChangeCount alone, so a value
+  // rewritten in place, which changes blocks but no header field, must still
+  // move it.
+  if (!header_modified_ && !blocks_written_ && !force) return;
   TBlobHeader header = header_;
   header.ChangeCount = static_cast<int32_t>(static_cast<uint32_t>(header.ChangeCount) + 1);
   header.HeaderModified = header_modified_ ? 1 : 0;
@@ -87,6 +92,7 @@ void TBlobFile::WriteHeader(bool force) {
   WriteAt(0, bytes.data(), bytes.size());
   header_ = header;
   header_modified_ = false;
+  blocks_written_ = false;
 }
 
 void TBlobFile::WriteBack(bool force_header) {
@@ -228,6 +234,7 @@ void TBlobFile::WriteBlocks() {
     WriteAt(blocks[begin]->Offset(), run.data(), run.size());
     for (size_t i = begin; i < end; ++i)
       blocks[i]->MarkClean();
+    blocks_written_ = true;
     begin = end;
   }
 }

@@ -105,10 +105,12 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   void FreeValue(int32_t first_block, int32_t owner_record);
 
   // Writes modified blocks (runs of consecutive blocks in one write each),
-  // then the header when modified or `force_header`.
+  // then the header as WriteHeader(force_header) does.
   void WriteBack(bool force_header = false);
-  // Writes the header when modified, or always with `force`; ChangeCount
-  // grows by 1 and HeaderModified tells which of the two it was.
+  // Writes the header when it is modified, when blocks have been written
+  // since the header was last written, or always with `force`. ChangeCount
+  // grows by 1, so that other users see every change of the file;
+  // HeaderModified is 1 only when the header itself changed.
   void WriteHeader(bool force);
   // Re-reads the header and drops every cached block.
   void ReadHeader();
@@ -155,6 +157,8 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   bool encrypted_ = false;
   TBlobHeader header_;
   bool header_modified_ = false;
+  // Blocks reached the file after the last header write.
+  bool blocks_written_ = false;
   TBlockCache cache_;
   std::array<std::optional<TBlobBuffer>, kMaxOpenBlobs> buffers_;
 };
