@@ -725,6 +725,16 @@ TEST_F(BlobFileTest, ChainThatSkipsAnotherValuesBlockReadsBackExactly) {
   // One read brings in 1024 ... 2560, record 2's block among them.
   EXPECT_EQ(Load(a, 1, kMemo), longer);
   EXPECT_EQ(Load(b, 2, kMemo), b_value);
+
+  // Record 2's block rewritten in place and not yet written back is newer
+  // than the file: reading record 1's chain around it must not replace it.
+  Reopen();
+  const std::string b_changed = Pattern(50, 4);
+  Store(b, 2, kMemo, b_changed);
+  EXPECT_EQ(Load(a, 1, kMemo), longer);
+  EXPECT_EQ(Load(b, 2, kMemo), b_changed);
+  Reopen();
+  EXPECT_EQ(Load(b, 2, kMemo), b_changed);
 }
 
 TEST_F(BlobFileTest, AppendingPastTheLastOffsetFailsWithFileFull) {
