@@ -24,7 +24,7 @@ namespace cairn {
 
 // A table has at most this many values open at once.
 inline constexpr int kMaxOpenBlobs = 64;
-// No block is appended at or past this offset.
+// No block is appended past this offset.
 inline constexpr int32_t kMaxBlockOffset = 2000000000;
 // One read of consecutive blocks moves at most this many bytes.
 inline constexpr int kMaxBlockReadBytes = 65535;
@@ -63,8 +63,8 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
 
   // Field-level operations; each returns a status code. Handles run from 1 to
   // kMaxOpenBlobs; the record buffer holds the negated handle while its value
-  // is open. A chain found corrupt while a value is read raises (8963, 8711)
-  // and leaves the field closed.
+  // is open. A chain found corrupt while a value is read raises (8963, 8711,
+  // 10029 for a negative BlobLength) and leaves the field closed.
   //
   // Opens field `field_no` of `record` (record number `record_no`): replaces
   // the reference in the buffer by the negated handle and reads the value.
