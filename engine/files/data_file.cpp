@@ -282,13 +282,10 @@ int32_t TDataFile::AllocateRecord(int32_t record_id, const uint8_t* fields) {
 
 void TDataFile::SaveBlobValues(TRecord* record, uint8_t* caller_record) {
   if (!blob_open_) return;
+  // The cached record receives the first-block offsets; the caller's buffer
+  // still names the open values, which are released once saved.
   blob_file_.SaveRecordValues(record->bytes.data(), record->number);
-  // The caller's buffer follows: its open values are saved and released.
-  for (int field_no : layout_.BlobFields()) {
-    const TFieldDescriptor& field = layout_.Field(field_no);
-    std::memcpy(caller_record + field.Offset, record->bytes.data() + field.Offset,
-                size_t{field.PhysSize} + 1);
-  }
+  blob_file_.CloseRecordValues(caller_record);
 }
 
 int32_t TDataFile::InsertRecord(uint8_t* record) {
@@ -311,6 +308,8 @@ int32_t TDataFile::InsertRecord(uint8_t* record) {
     if (n != 0) cache_.Remove(n);
     header_ = saved_header;
     header_modified_ = saved_modified;
+    // Blocks a failed save changed in memory are dropped with the header.
+    if (blob_open_) blob_file_.ReadHeader();
     throw;
   }
   WriteBack(true);

@@ -150,7 +150,10 @@ TEST_F(DataFileTest, OpenChecksRunInOrderWithTheirCodes) {
        kErrHeaderCorrupt},
       {"record count", [](const std::string& p) { testing::PatchI32(p, kNextRecordNoAt, 3); },
        kErrHeaderCorrupt},
-      {"partial record", [](const std::string& p) { testing::AppendBytes(p, {0, 0, 0}); },
+      {"partial record",
+       [](const std::string& p) {
+         testing::AppendBytes(p, {0, 0, 0});
+       },
        kErrHeaderCorrupt},
   };
   for (const Case& c : cases) {
@@ -201,7 +204,9 @@ TEST_F(DataFileTest, StringsAreCutTrimmedAndEmptyMeansNull) {
     EXPECT_EQ(table->GetField(record.data(), 1, value.data()), c.has_value) << c.input;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(value.data())), c.stored) << c.input;
     // Null fields have flag 0 and zero data bytes.
-    if (!c.has_value) EXPECT_EQ(record[9], 0);
+    if (!c.has_value) {
+      EXPECT_EQ(record[9], 0);
+    }
   }
 }
 
@@ -311,8 +316,8 @@ TEST_F(DataFileTest, ValidationNamesTheFieldAndStopsAtTheFirstFailure) {
   StoreI16(six, 6);
   table->SetField(record.data(), 2, six);
   EXPECT_EQ(MessageOf([&] { table->ValidateRecord(record.data()); }),
-            "Cairn Engine Error # 9731 The value for the field Priority in data file " + data_path_ +
-                " is above the maximum allowable value");
+            "Cairn Engine Error # 9731 The value for the field Priority in data file " +
+                data_path_ + " is above the maximum allowable value");
   StoreI16(six, 5);
   table->SetField(record.data(), 2, six);
   int64_t stored = 0;
@@ -334,7 +339,8 @@ TEST_F(DataFileTest, RecordsSurviveReopeningAndDeletesAreNotReusedWithoutPrimary
   CreateTable(path_, SmallDefinition());
   {
     auto table = Open(path_);
-    for (int i = 1; i <= 5; ++i) EXPECT_EQ(InsertNamed(*table, "r" + std::to_string(i)), i);
+    for (int i = 1; i <= 5; ++i)
+      EXPECT_EQ(InsertNamed(*table, "r" + std::to_string(i)), i);
     table->DeleteRecord(3);
     table->DeleteRecord(2);
     EXPECT_EQ(InsertNamed(*table, "r6"), 6);

@@ -95,9 +95,11 @@ TRunResult RunProgram(const std::vector<std::string>& argv, const std::string& i
   posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  for (int fd : {in_pipe[1], out_pipe[0], err_pipe[0]}) posix_spawn_file_actions_addclose(&actions, fd);
+  for (int fd : {in_pipe[1], out_pipe[0], err_pipe[0]})
+    posix_spawn_file_actions_addclose(&actions, fd);
   std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
   int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);

@@ -40,7 +40,8 @@ TTableDef LogDefinition(bool with_primary) {
 void PatchBytes(const std::string& path, int64_t offset, const std::vector<uint8_t>& bytes) {
   std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
   file.seekp(offset);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 void PatchI32(const std::string& path, int64_t offset, int32_t value) {
@@ -57,7 +58,8 @@ void PatchU16(const std::string& path, int64_t offset, uint16_t value) {
 
 void AppendBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::app);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 int64_t FileSize(const std::string& path) {

@@ -94,7 +94,8 @@ TEST_F(CairnCliTest, CreateThenInfoShowsTheSchemaAsStored) {
   EXPECT_TRUE(indexes[1].Find("case_insensitive")->AsBool());
   EXPECT_EQ(indexes[2].Find("name")->AsString(), "Sys Deleted");
   EXPECT_EQ(indexes[2].Find("key_length")->AsInteger(), 5);
-  for (const TJson& index : indexes) EXPECT_EQ(index.Find("root_page")->AsInteger(), 0);
+  for (const TJson& index : indexes)
+    EXPECT_EQ(index.Find("root_page")->AsInteger(), 0);
 }
 
 TEST_F(CairnCliTest, EveryValueFormSurvivesImportAndDump) {
@@ -114,10 +115,11 @@ TEST_F(CairnCliTest, EveryValueFormSurvivesImportAndDump) {
 }
 
 TEST_F(CairnCliTest, ImportStopsAtTheFirstFailingLineAndKeepsTheLinesBefore) {
-  std::string table = Table(
-      R"({"fields": [{"name": "Title", "type": "string", "size": 10, "required": true}]})");
-  std::string records =
-      WriteFile("in.jsonl", "{\"Title\":\"one\"}\n{\"Title\":\"two\"}\n{\"Title\":null}\n{\"Title\":\"four\"}\n");
+  std::string table =
+      Table(R"({"fields": [{"name": "Title", "type": "string", "size": 10, "required": true}]})");
+  std::string records = WriteFile(
+      "in.jsonl",
+      "{\"Title\":\"one\"}\n{\"Title\":\"two\"}\n{\"Title\":null}\n{\"Title\":\"four\"}\n");
   TRunResult imported = Cairn({"import", table, records});
   EXPECT_EQ(imported.exit_status, 1);
   EXPECT_NE(imported.err.find("in.jsonl:3: Cairn Engine Error # 9732 A value must be provided for "
@@ -157,18 +159,27 @@ TEST_F(CairnCliTest, ExitStatusesAndMessages) {
     int exit_status;
     std::string err_contains;
   } cases[] = {
-      {{"info", dir_.File("missing")}, 1,
+      {{"info", dir_.File("missing")},
+       1,
        "Cairn Engine Error # 11010 Invalid path or file name for data file " +
            dir_.File("missing.DAT")},
       {{"create", WriteFile("s.json", R"({"fields": [{"name": "N", "type": "integer"}]})"), table},
-       1, "already exists"},
+       1,
+       "already exists"},
       {{"create", WriteFile("bad.json", R"({"fields": [{"name": "N", "type": "number"}]})"),
         dir_.File("new")},
-       2, "unknown type \"number\""},
-      {{"create", WriteFile("broken.json", R"({"fields": [)"), dir_.File("new")}, 2, "schema"},
-      {{"create", WriteFile("dup.json", R"({"fields": [{"name": "N", "type": "integer"}, {"name": "n", "type": "date"}]})"),
+       2,
+       "unknown type \"number\""},
+      {{"create", WriteFile("broken.json", R"({"fields": [)"), dir_.File("new")},
+       2,
+       "not valid JSON"},
+      {{"create",
+        WriteFile(
+            "dup.json",
+            R"({"fields": [{"name": "N", "type": "integer"}, {"name": "n", "type": "date"}]})"),
         dir_.File("new")},
-       1, "Cairn Engine Error # 10038 Invalid or duplicate field name n"},
+       1,
+       "Cairn Engine Error # 10038 Invalid or duplicate field name n"},
       {{"frobnicate"}, 2, "unknown command"},
       {{"dump", table, "--fast"}, 2, "unknown option --fast"},
       {{"dump"}, 2, "missing arguments"},

@@ -22,7 +22,7 @@ int CreateCommand(const TArgs& args) {
   try {
     definition = SchemaFromJson(TJson::Parse(text.str()));
   } catch (const TJsonError& e) {
-    UsageError(schema_path + ": " + e.what());
+    UsageError(schema_path + ": not valid JSON: " + e.what());
   }
 
   TFileSystem& fs = TFileSystem::Current();

@@ -14,7 +14,8 @@ int ImportCommand(const TArgs& args) {
   std::ifstream in(records_path, std::ios::binary);
   if (!in) Failure("cannot read " + records_path);
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
 
   std::unique_ptr<TDataFile> table = OpenTable(command_line.Positional()[0], command_line, false);
   TProgressBar progress(command_line.Has("--progress"), static_cast<int64_t>(lines.size()),

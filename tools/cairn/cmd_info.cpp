@@ -11,7 +11,9 @@
 namespace cairn::tool {
 namespace {
 
-TJson Text(const std::string& bytes) { return TJson::String(Cp1252ToUtf8(bytes)); }
+TJson Text(const std::string& bytes) {
+  return TJson::String(Cp1252ToUtf8(bytes));
+}
 
 TJson HeaderJson(const TDataHeader& h) {
   TJson header = TJson::Object();
@@ -83,7 +85,8 @@ int InfoCommand(const TArgs& args) {
   info.Set("table", TJson::String(table->FileName()));
   info.Set("header", HeaderJson(table->Header()));
   TJson fields = TJson::Array();
-  for (const TFieldDescriptor& field : table->Layout().Fields()) fields.Append(FieldJson(field));
+  for (const TFieldDescriptor& field : table->Layout().Fields())
+    fields.Append(FieldJson(field));
   info.Set("fields", fields);
 
   TJson indexes = TJson::Array();

@@ -185,8 +185,8 @@ class TParser {
   }
 
   void SkipBlanks() {
-    while (pos_ < text_.size() &&
-           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                   text_[pos_] == '\n' || text_[pos_] == '\r')) {
       ++pos_;
     }
   }
@@ -396,7 +396,9 @@ class TParser {
 
 }  // namespace
 
-TJson TJson::Parse(const std::string& text) { return TParser(text).ParseDocument(); }
+TJson TJson::Parse(const std::string& text) {
+  return TParser(text).ParseDocument();
+}
 
 bool IsValidUtf8(const std::string& bytes) {
   size_t i = 0;
@@ -427,7 +429,8 @@ bool IsValidUtf8(const std::string& bytes) {
     }
     // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
     static const uint32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-    if (code < kMinimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return false;
+    if (code < kMinimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+      return false;
     i += extra + 1;
   }
   return true;

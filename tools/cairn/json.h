@@ -39,7 +39,9 @@ class TJson {
 
   bool AsBool() const { return bool_; }
   int64_t AsInteger() const { return integer_; }
-  double AsNumber() const { return kind_ == TKind::Integer ? static_cast<double>(integer_) : number_; }
+  double AsNumber() const {
+    return kind_ == TKind::Integer ? static_cast<double>(integer_) : number_;
+  }
   const std::string& AsString() const { return string_; }
 
   // Arrays.

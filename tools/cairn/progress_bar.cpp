@@ -9,7 +9,9 @@ namespace cairn::tool {
 TProgressBar::TProgressBar(bool enabled, int64_t total, std::string label)
     : active_(enabled && isatty(STDERR_FILENO) != 0), total_(total), label_(std::move(label)) {}
 
-TProgressBar::~TProgressBar() { Finish(); }
+TProgressBar::~TProgressBar() {
+  Finish();
+}
 
 void TProgressBar::Update(int64_t done) {
   if (!active_) return;

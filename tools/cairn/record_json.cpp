@@ -203,7 +203,8 @@ void SetValue(TDataFile& table, uint8_t* record, int field_no, const TJson& json
       return;
     default: {
       std::string bytes = BytesValue(field, json, false);
-      if (bytes.size() > value.size()) BadValue(field, "at most " + std::to_string(value.size()) + " bytes");
+      if (bytes.size() > value.size())
+        BadValue(field, "at most " + std::to_string(value.size()) + " bytes");
       std::memcpy(v, bytes.data(), bytes.size());
       break;
     }

@@ -16,7 +16,8 @@ void CheckKeys(const TJson& object, const std::string& where,
   if (!object.IsObject()) Bad(where, "an object is expected");
   for (const auto& member : object.Members()) {
     bool known = false;
-    for (const char* key : allowed) known = known || member.first == key;
+    for (const char* key : allowed)
+      known = known || member.first == key;
     if (!known) Bad(where, "unknown key \"" + member.first + "\"");
   }
 }
@@ -43,8 +44,8 @@ bool BoolMember(const TJson& object, const char* key, const std::string& where) 
   return value->AsBool();
 }
 
-int IntMember(const TJson& object, const char* key, const std::string& where, int fallback,
-              int low, int high) {
+int IntMember(const TJson& object, const char* key, const std::string& where, int fallback, int low,
+              int high) {
   const TJson* value = object.Find(key);
   if (value == nullptr || value->IsNull()) return fallback;
   if (!value->IsInteger() || value->AsInteger() < low || value->AsInteger() > high) {

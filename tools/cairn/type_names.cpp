@@ -12,15 +12,23 @@ struct TNamedType {
 };
 
 constexpr TNamedType kTypes[] = {
-    {"string", TypeString, 0},     {"date", TypeDate, 0},
-    {"blob", TypeBlob, 0},         {"boolean", TypeBoolean, 0},
-    {"smallint", TypeSmallInt, 0}, {"integer", TypeInteger, 0},
+    {"string", TypeString, 0},
+    {"date", TypeDate, 0},
+    {"blob", TypeBlob, 0},
+    {"boolean", TypeBoolean, 0},
+    {"smallint", TypeSmallInt, 0},
+    {"integer", TypeInteger, 0},
     {"autoinc", TypeInteger, SubAutoInc},
-    {"float", TypeFloat, 0},       {"currency", TypeFloat, SubMoney},
-    {"bcd", TypeBCD, 0},           {"bytes", TypeBytes, 0},
-    {"time", TypeTime, 0},         {"timestamp", TypeTimeStamp, 0},
-    {"word", TypeWord, 0},         {"longword", TypeLongWord, 0},
-    {"extended", TypeExtended, 0}, {"varbytes", TypeVarBytes, 0},
+    {"float", TypeFloat, 0},
+    {"currency", TypeFloat, SubMoney},
+    {"bcd", TypeBCD, 0},
+    {"bytes", TypeBytes, 0},
+    {"time", TypeTime, 0},
+    {"timestamp", TypeTimeStamp, 0},
+    {"word", TypeWord, 0},
+    {"longword", TypeLongWord, 0},
+    {"extended", TypeExtended, 0},
+    {"varbytes", TypeVarBytes, 0},
 };
 
 }  // namespace

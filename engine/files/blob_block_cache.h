@@ -1,0 +1,113 @@
+// The BLOB file's block cache: TBlock holds one block of the file as plain
+// (deciphered) bytes, TBlockCache keeps them in most-recently-used order.
+//
+// A pinned block is in use by an operation and is never evicted; a modified
+// block is never evicted either, because it holds the only copy of its bytes
+// until the owner writes it back. The cache does no I/O of its own: when
+// MakeRoom finds nothing to evict, the owner writes the modified blocks back
+// (they become clean) and asks again.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/files/blob_header.h"
+
+namespace cairn {
+
+// A block pinned this many times cannot be pinned once more.
+inline constexpr int kMaxBlockPins = 64;
+
+class TBlock {
+ public:
+  // A zero-filled, clean, unpinned block of `block_size` bytes.
+  TBlock(int32_t offset, int block_size);
+
+  int32_t Offset() const { return offset_; }
+  int Size() const { return static_cast<int>(bytes_.size()); }
+  // The whole block: the block header, then the data bytes.
+  uint8_t* Bytes() { return bytes_.data(); }
+  const uint8_t* Bytes() const { return bytes_.data(); }
+  uint8_t* Data() { return bytes_.data() + kBlockHeaderSize; }
+  const uint8_t* Data() const { return bytes_.data() + kBlockHeaderSize; }
+  int DataSize() const { return Size() - kBlockHeaderSize; }
+
+  TBlockHeader Header() const { return DecodeBlockHeader(bytes_.data()); }
+  void SetHeader(const TBlockHeader& header) { EncodeBlockHeader(header, bytes_.data()); }
+  // Zeroes the header and the data bytes.
+  void Clear();
+
+  bool IsModified() const { return modified_; }
+  void MarkModified() { modified_ = true; }
+  void MarkClean() { modified_ = false; }
+
+  int PinCount() const { return pins_; }
+  // False, and nothing changes, when the block is already pinned
+  // kMaxBlockPins times.
+  bool Pin();
+  void Unpin();
+
+ private:
+  int32_t offset_;
+  std::vector<uint8_t> bytes_;
+  bool modified_ = false;
+  int pins_ = 0;
+};
+
+// Holds one pin of a block for as long as it lives, so that an error raised
+// in the middle of an operation cannot leave a block pinned.
+class TBlockPin {
+ public:
+  TBlockPin() = default;
+  // Adopts a pin the caller has already taken.
+  explicit TBlockPin(TBlock* block) : block_(block) {}
+  ~TBlockPin() { Release(); }
+  TBlockPin(TBlockPin&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+  TBlockPin& operator=(TBlockPin&& other) noexcept;
+  TBlockPin(const TBlockPin&) = delete;
+  TBlockPin& operator=(const TBlockPin&) = delete;
+
+  TBlock* operator->() const { return block_; }
+  TBlock& operator*() const { return *block_; }
+  TBlock* Get() const { return block_; }
+  void Release();
+
+ private:
+  TBlock* block_ = nullptr;
+};
+
+class TBlockCache {
+ public:
+  // Drops every block and sets the geometry of the blocks to come.
+  void Reset(int capacity, int block_size);
+  int Capacity() const { return capacity_; }
+  int Count() const { return static_cast<int>(blocks_.size()); }
+
+  // The cached block at `offset` made the most recently used, or nullptr.
+  TBlock* Find(int32_t offset);
+  bool Contains(int32_t offset) const { return index_.contains(offset); }
+
+  // True when one more block fits, evicting the least recently used block
+  // that is neither pinned nor modified if the cache is full. False when
+  // every cached block is pinned or modified.
+  bool MakeRoom();
+  // A new zero-filled clean block at `offset`, the most recently used. The
+  // caller has made room for it and `offset` is not cached yet.
+  TBlock* Add(int32_t offset);
+
+  // The modified blocks in ascending order of offset.
+  std::vector<TBlock*> ModifiedBlocks();
+  // Drops every block, modified ones included.
+  void Clear();
+
+ private:
+  using TList = std::list<TBlock>;
+  int capacity_ = 0;
+  int block_size_ = 0;
+  TList blocks_;  // most recently used first
+  std::unordered_map<int32_t, TList::iterator> index_;
+};
+
+}  // namespace cairn
