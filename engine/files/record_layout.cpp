@@ -8,6 +8,16 @@
 
 namespace cairn {
 
+namespace {
+
+// Whether the open value a negative reference names has any bytes. The most
+// negative value names no handle (and cannot be negated).
+bool OpenBlobHasData(int32_t reference, const TOpenBlobLengths* blobs) {
+  return reference != INT32_MIN && blobs != nullptr && blobs->OpenBlobLength(-reference) > 0;
+}
+
+}  // namespace
+
 TRecordLayout::TRecordLayout(std::vector<TFieldDescriptor> fields, int record_size)
     : fields_(std::move(fields)), record_size_(record_size) {
   for (int i = 1; i <= FieldCount(); ++i) {
@@ -33,7 +43,7 @@ bool TRecordLayout::HasValue(const uint8_t* record, int field_no,
   if (field.IsComputed()) return false;
   if (field.FieldType == TypeBlob) {
     int32_t reference = LoadI32(record + field.Offset + 1);
-    if (reference < 0) return blobs != nullptr && blobs->OpenBlobLength(-reference) > 0;
+    if (reference < 0) return OpenBlobHasData(reference, blobs);
   }
   return record[field.Offset] != 0;
 }
@@ -99,7 +109,7 @@ void TRecordLayout::SetField(uint8_t* record, int field_no, const uint8_t* value
       int32_t reference = LoadI32(value);
       StoreI32(data, reference);
       if (reference < 0) {
-        *flag = blobs != nullptr && blobs->OpenBlobLength(-reference) > 0 ? 1 : 0;
+        *flag = OpenBlobHasData(reference, blobs) ? 1 : 0;
       } else {
         *flag = reference != 0 ? 1 : 0;
       }
