@@ -202,6 +202,25 @@ bool TPage::IsOverfull() const {
   return count_ > Capacity();
 }
 
+bool TPage::OverfullAfterInsert(int i, const uint8_t* key) const {
+  if (!IsCompressedLeaf()) return count_ + 1 > Capacity();
+  const uint8_t* previous = i > 0 ? Entry(i - 1) : nullptr;
+  int before = i < count_ ? StoredSize(i) : 0;
+  int after = CompressedEntryShape(format_, previous, key).size +
+              (i < count_ ? CompressedEntryShape(format_, key, Entry(i)).size : 0);
+  return used_bytes_ + after - before > kPageEntryArea;
+}
+
+bool TPage::OverfullAfterErase(int i) const {
+  if (!IsCompressedLeaf()) return false;
+  int before = StoredSize(i) + (i + 1 < count_ ? StoredSize(i + 1) : 0);
+  int after = 0;
+  if (i + 1 < count_) {
+    after = CompressedEntryShape(format_, i > 0 ? Entry(i - 1) : nullptr, Entry(i + 1)).size;
+  }
+  return used_bytes_ + after - before > kPageEntryArea;
+}
+
 bool TPage::Encode(uint8_t* bytes) const {
   std::memset(bytes, 0, kIndexPageSize);
   if (UsedBytes() > kPageEntryArea) return false;

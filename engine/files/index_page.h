@@ -112,6 +112,13 @@ class TPage {
   bool IsOverfull() const;
   // Capacity of an uncompressed page (branch or Compression 0 leaf).
   int Capacity() const;
+  // Whether the page would be overfull after inserting `key` at i, or after
+  // erasing entry i. Erasing can overfill a leaf compressed in both ways: the
+  // next key may have shared leading bytes with the erased one that its new
+  // predecessor does not share, and those bytes may have been zeros the
+  // erased entry left out.
+  bool OverfullAfterInsert(int i, const uint8_t* key) const;
+  bool OverfullAfterErase(int i) const;
 
   bool IsModified() const { return modified_; }
   void SetModified(bool modified) { modified_ = modified; }
