@@ -340,6 +340,49 @@ TEST_F(IndexTreeTest, AFileThatCannotGrowRefusesTheInsertUnchanged) {
   EXPECT_EQ(CheckTree(tree, &shape), "");
 }
 
+TEST_F(IndexTreeTest, AnEraseThatOverfillsACompressedLeafSplitsIt) {
+  // With both compressions an entry can be short because its key shares
+  // leading bytes with the previous key and ends in zeros. Erasing that
+  // previous key makes the next entry store what it shared: the page grows.
+  TIndexTree& tree = Open(300, kCompressBoth);
+  TBytes lower(300, 0), zeros(300, 0), near(300, 0);
+  lower[1] = 1;   // 00 01 00 ...
+  zeros[0] = 1;   // 01 00 00 ... : 255 zeros are left out
+  near[0] = 1;    // 01 00 ... 00 01 (byte 280) 00 ...: shares 255 bytes
+  near[280] = 1;  // with `zeros`, none with `lower`
+  tree.Insert(lower.data(), 1);
+  tree.Insert(zeros.data(), 2);
+  tree.Insert(near.data(), 3);
+  for (uint8_t j = 1;; ++j) {
+    TBytes filler(300, 0);
+    filler[0] = 2;
+    filler[1] = j;
+    tree.Insert(filler.data(), 100 + j);
+    if (tree.FetchPage(tree.RootPage())->UsedBytes() > kPageEntryArea - 60) break;
+  }
+  ASSERT_EQ(tree.Height(), 1);
+  file_.WriteBack();
+
+  // At the file's size limit the erase is refused before anything changes.
+  TIndexHeader header = file_.Header();
+  const int32_t size = header.NextPageOffset;
+  header.NextPageOffset = 488281 * kIndexPageSize;
+  file_.SetHeader(header);
+  auto [code, message] = ErrorOf([&] { tree.Delete(zeros.data()); });
+  EXPECT_EQ(code, kErrFileFull);
+  EXPECT_TRUE(tree.FindExact(zeros.data()));
+  header.NextPageOffset = size;
+  file_.SetHeader(header);
+
+  const int32_t count = tree.EntryCount();
+  tree.Delete(zeros.data());
+  EXPECT_EQ(tree.Height(), 2);
+  EXPECT_EQ(tree.EntryCount(), count - 1);
+  TTreeShape shape;
+  EXPECT_EQ(CheckTree(tree, &shape), "");
+  EXPECT_NO_THROW(file_.WriteBack());
+}
+
 // Records where each write lands.
 class TRecordingIndexFile : public TIndexFile {
  public:
