@@ -238,7 +238,7 @@ void TIndexFile::ReservePagesFor(const std::vector<TKeyChange>& changes) {
     } else if (change.new_key.empty()) {
       need = tree.PagesNeededForDelete(change.old_key.data());
     } else {
-      need = tree.PagesNeededForReplace(change.old_key.data(), change.new_key.data());
+      need = tree.PagesNeededForReplace(change.old_key.data());
     }
     needs.emplace_back(&tree, need);
     total += need;

@@ -123,7 +123,7 @@ int TIndexTree::PagesNeededForDelete(const uint8_t* key) {
   return overflows ? PagesForSplits(path) : 0;
 }
 
-int TIndexTree::PagesNeededForReplace(const uint8_t* old_key, const uint8_t* /*new_key*/) {
+int TIndexTree::PagesNeededForReplace(const uint8_t* old_key) {
   return PagesNeededForDelete(old_key) + Height() + 1;
 }
 
@@ -704,7 +704,7 @@ void TIndexTree::Replace(const uint8_t* old_key, const uint8_t* new_key, int32_t
   if (Compare(old_key, new_key) != 0 && FindExact(new_key)) {
     store_.RaiseForIndex(kErrDuplicateKey, DisplayName());
   }
-  ReservePages(PagesNeededForReplace(old_key, new_key));
+  ReservePages(PagesNeededForReplace(old_key));
   Bump();
   DeleteAlongPath(path);
   Insert(new_key, record_no);

@@ -12,6 +12,11 @@
 //   - PrevPage / NextPage link each level in key order, 0 at both ends;
 //   - an uncompressed page holds at most its capacity, a compressed leaf at
 //     most kPageEntryArea bytes of entries.
+// An uncompressed page that falls below half its capacity is merged with or
+// refilled from a sibling under the same parent; the only child of a parent
+// has none (its level neighbours belong to other parents) and stays as it is
+// until it is empty, when it is removed. Compressed leaves are removed when
+// empty and split when an erase overfills them.
 // Positions are 1-based ranks among all keys of the index; the counts make
 // them cost one descent.
 //
@@ -90,9 +95,13 @@ class TIndexTree {
 
   // Changes.
   // Adds (key, record_no); 9729 when the key is already there, 9479 when the
-  // file cannot grow by the pages a split may need. Nothing changes on error.
+  // file cannot grow by the pages its splits take. Nothing changes on these
+  // errors. (8965 from a compressed leaf whose halves cannot both be made to
+  // fit is raised in the middle of the split.)
   void Insert(const uint8_t* key, int32_t record_no);
-  // Removes `key`; 8708 naming the index when it is missing (nothing changes).
+  // Removes `key`; 8708 naming the index when it is missing, 9479 when a
+  // compressed leaf the erase overfills cannot be split for want of pages
+  // (nothing changes on either).
   void Delete(const uint8_t* key);
   // Delete `old_key`, insert (new_key, record_no); every error is raised
   // before anything changes.
@@ -133,7 +142,7 @@ class TIndexTree {
   // level and a new root), as the delete reshapes the tree.
   int PagesNeededForInsert(const uint8_t* key);
   int PagesNeededForDelete(const uint8_t* key);
-  int PagesNeededForReplace(const uint8_t* old_key, const uint8_t* new_key);
+  int PagesNeededForReplace(const uint8_t* old_key);
   // 9479 when the free chain and the room left before the file's size limit
   // hold fewer than `needed` pages.
   void ReservePages(int needed);

@@ -48,22 +48,22 @@ inline std::string Hex(const TBytes& bytes) {
 }
 
 // A record layout with dense offsets from 9, fields named F1, F2, ...
-struct TFieldSpec {
+struct TTestField {
   uint8_t type;
   int size = 0;
   uint8_t sub_type = 0;
 };
 
-inline TRecordLayout MakeLayout(const std::vector<TFieldSpec>& specs) {
+inline TRecordLayout MakeLayout(const std::vector<TTestField>& test_fields) {
   std::vector<TFieldDescriptor> fields;
   int offset = kFirstFieldOffset;
-  for (size_t i = 0; i < specs.size(); ++i) {
+  for (size_t i = 0; i < test_fields.size(); ++i) {
     TFieldDescriptor f;
     f.FieldNo = static_cast<int16_t>(i + 1);
     f.FieldName = "F" + std::to_string(i + 1);
-    f.FieldType = specs[i].type;
-    f.SubType = specs[i].sub_type;
-    f.Size = static_cast<uint8_t>(specs[i].size);
+    f.FieldType = test_fields[i].type;
+    f.SubType = test_fields[i].sub_type;
+    f.Size = static_cast<uint8_t>(test_fields[i].size);
     f.PhysSize = static_cast<uint8_t>(PhysicalSize(f.FieldType, f.Size));
     if (f.IsAutoInc()) {
       f.Offset = kRecordIDOffset;
