@@ -177,7 +177,9 @@ int TIndexFile::KeyFieldsLength(int number, int field_count) const {
 }
 
 void TIndexFile::FillKeyBound(int number, uint8_t* key, int from, TKeyBound bound) const {
-  cairn::FillKeyBound(key, from, KeyLength(number), header_.Indexes[number].Descending != 0, bound);
+  bool natural_order = number == 0 && !HasPrimaryIndex();
+  bool descending = !natural_order && header_.Indexes[number].Descending != 0;
+  cairn::FillKeyBound(key, from, KeyLength(number), descending, bound);
 }
 
 std::vector<uint8_t> TIndexFile::SysDeletedKey(bool deleted, int32_t record_id) {
@@ -251,7 +253,7 @@ void TIndexFile::ReservePagesFor(const std::vector<TKeyChange>& changes) {
   if (appended > room) Raise(kErrFileFull);
 }
 
-void TIndexFile::ApplyKeyChanges(const std::vector<TKeyChange>& changes, int32_t record_no) {
+void TIndexFile::CheckKeyChanges(const std::vector<TKeyChange>& changes) {
   for (const TKeyChange& change : changes) {
     TIndexTree& tree = Tree(change.number);
     if (!change.old_key.empty() && !tree.FindExact(change.old_key.data())) {
@@ -267,6 +269,10 @@ void TIndexFile::ApplyKeyChanges(const std::vector<TKeyChange>& changes, int32_t
     }
     tree.CheckUnique(change.new_key.data());
   }
+}
+
+void TIndexFile::ApplyKeyChanges(const std::vector<TKeyChange>& changes, int32_t record_no) {
+  CheckKeyChanges(changes);
   ReservePagesFor(changes);
   for (const TKeyChange& change : changes) {
     TIndexTree& tree = Tree(change.number);
@@ -280,7 +286,8 @@ void TIndexFile::ApplyKeyChanges(const std::vector<TKeyChange>& changes, int32_t
   }
 }
 
-void TIndexFile::InsertRecordKeys(const uint8_t* record, int32_t record_no, const uint8_t* reused) {
+std::vector<TIndexFile::TKeyChange> TIndexFile::InsertChanges(const uint8_t* record,
+                                                              const uint8_t* reused) const {
   std::vector<TKeyChange> changes;
   for (int i = 0; i <= header_.SecondaryIndexCount; ++i) {
     if (HasTree(i)) changes.push_back({i, {}, BuildKey(i, record)});
@@ -290,7 +297,28 @@ void TIndexFile::InsertRecordKeys(const uint8_t* record, int32_t record_no, cons
     if (reused != nullptr) old_key = SysDeletedKey(true, RecordIdOf(reused));
     changes.push_back({kSysDeletedIndex, old_key, SysDeletedKey(false, RecordIdOf(record))});
   }
-  ApplyKeyChanges(changes, record_no);
+  return changes;
+}
+
+std::vector<TIndexFile::TKeyChange> TIndexFile::UpdateChanges(const uint8_t* old_record,
+                                                              const uint8_t* new_record) const {
+  std::vector<TKeyChange> changes;
+  for (int i = 0; i <= header_.SecondaryIndexCount; ++i) {
+    if (!HasTree(i)) continue;
+    std::vector<uint8_t> old_key = BuildKey(i, old_record);
+    std::vector<uint8_t> new_key = BuildKey(i, new_record);
+    if (old_key != new_key) changes.push_back({i, std::move(old_key), std::move(new_key)});
+  }
+  return changes;
+}
+
+void TIndexFile::CheckRecordKeys(const uint8_t* record, const uint8_t* old_record) {
+  CheckKeyChanges(old_record == nullptr ? InsertChanges(record, nullptr)
+                                        : UpdateChanges(old_record, record));
+}
+
+void TIndexFile::InsertRecordKeys(const uint8_t* record, int32_t record_no, const uint8_t* reused) {
+  ApplyKeyChanges(InsertChanges(record, reused), record_no);
 }
 
 void TIndexFile::DeleteRecordKeys(const uint8_t* record, int32_t record_no) {
@@ -307,13 +335,7 @@ void TIndexFile::DeleteRecordKeys(const uint8_t* record, int32_t record_no) {
 
 bool TIndexFile::UpdateRecordKeys(const uint8_t* old_record, const uint8_t* new_record,
                                   int32_t record_no) {
-  std::vector<TKeyChange> changes;
-  for (int i = 0; i <= header_.SecondaryIndexCount; ++i) {
-    if (!HasTree(i)) continue;
-    std::vector<uint8_t> old_key = BuildKey(i, old_record);
-    std::vector<uint8_t> new_key = BuildKey(i, new_record);
-    if (old_key != new_key) changes.push_back({i, std::move(old_key), std::move(new_key)});
-  }
+  std::vector<TKeyChange> changes = UpdateChanges(old_record, new_record);
   ApplyKeyChanges(changes, record_no);
   return !changes.empty();
 }

@@ -101,6 +101,10 @@ class TIndexFile : public TFileHandler {
   // everything first (9729 for a key that is already there, 8708 for one
   // that is missing, 9479 when the file cannot grow enough) and changes
   // nothing when a check fails. They do not touch LiveRecordCount.
+  // The checks of InsertRecordKeys (no `old_record`) or UpdateRecordKeys
+  // alone, for a caller that wants to know before it stores anything: 9729
+  // naming the first index where the record's key is already taken.
+  void CheckRecordKeys(const uint8_t* record, const uint8_t* old_record = nullptr);
   // A new record stored as physical record `record_no`: its key in every
   // index with a tree, and "Sys Deleted" (0, ID). `reused` is the deleted
   // record whose slot it takes (its (1, old ID) entry is replaced), or
@@ -144,6 +148,10 @@ class TIndexFile : public TFileHandler {
   void CheckIndexNumber(int number) const;
   // The checks of a descriptor before its keys or tree are used (8961).
   void CheckDescriptor(int number) const;
+  std::vector<TKeyChange> InsertChanges(const uint8_t* record, const uint8_t* reused) const;
+  std::vector<TKeyChange> UpdateChanges(const uint8_t* old_record, const uint8_t* new_record) const;
+  // 8708 for an old key that is missing, 9729 for a new key that is taken.
+  void CheckKeyChanges(const std::vector<TKeyChange>& changes);
   void ApplyKeyChanges(const std::vector<TKeyChange>& changes, int32_t record_no);
   void ReservePagesFor(const std::vector<TKeyChange>& changes);
 

@@ -125,11 +125,23 @@ TEST_F(IndexFileTest, ARejectedRecordLeavesNoKeysBehind) {
       {Record(10, "other", 2), "Primary"},  // the primary key
   };
   for (const TCase& c : cases) {
-    auto [code, message] = ErrorOf([&] { file_.InsertRecordKeys(c.record.data(), 2); });
-    EXPECT_EQ(code, kErrDuplicateKey);
-    EXPECT_NE(message.find(std::string("index ") + c.index + " "), std::string::npos) << message;
-    EXPECT_EQ(Counts(), before);
+    for (bool check_only : {true, false}) {
+      auto [code, message] = ErrorOf([&] {
+        if (check_only) {
+          file_.CheckRecordKeys(c.record.data());
+        } else {
+          file_.InsertRecordKeys(c.record.data(), 2);
+        }
+      });
+      EXPECT_EQ(code, kErrDuplicateKey);
+      EXPECT_NE(message.find(std::string("index ") + c.index + " "), std::string::npos) << message;
+      EXPECT_EQ(Counts(), before);
+    }
   }
+  TBytes fresh = Record(11, "other", 2);
+  EXPECT_NO_THROW(file_.CheckRecordKeys(fresh.data()));
+  EXPECT_NO_THROW(file_.CheckRecordKeys(fresh.data(), a.data()));
+  EXPECT_EQ(Counts(), before);
 }
 
 TEST_F(IndexFileTest, DeletingAndReusingARecordKeepsSysDeletedWhole) {
