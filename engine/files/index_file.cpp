@@ -1,16 +1,24 @@
 #include "engine/files/index_file.h"
 
-#include <vector>
+#include <algorithm>
+#include <cstring>
 
 #include "engine/core/byte_order.h"
 #include "engine/core/cairn_error.h"
 #include "engine/core/cipher.h"
 #include "engine/core/text.h"
+#include "engine/files/record_header.h"
 #include "engine/files/table_file_names.h"
 
 namespace cairn {
+namespace {
 
-TIndexFile::TIndexFile() = default;
+// The physical order's "key" is the record number.
+constexpr int kRecordNumberKeyLength = 4;
+
+}  // namespace
+
+TIndexFile::TIndexFile() : store_(*this) {}
 TIndexFile::~TIndexFile() = default;
 
 std::string TIndexFile::ComposeFileName(const std::string& name) const {
@@ -21,9 +29,12 @@ void TIndexFile::Attach(const TRecordLayout* layout, bool encrypted, uint16_t la
   layout_ = layout;
   encrypted_ = encrypted;
   language_id_ = language_id;
+  store_.SetEncrypted(encrypted);
+  tree_current_.fill(false);
 }
 
 void TIndexFile::OpenFile() {
+  if (language_id_ != 0) Raise(kErrLanguageDriver);
   Open();
   try {
     ReadHeader();
@@ -35,6 +46,7 @@ void TIndexFile::OpenFile() {
 }
 
 void TIndexFile::CloseFile() {
+  DropCachedPages();
   Close();
   header_modified_ = false;
 }
@@ -44,6 +56,7 @@ void TIndexFile::ReadHeader() {
   ReadAt(0, bytes.data(), bytes.size());
   if (encrypted_) Cipher(bytes.data(), bytes.size(), kRecordCipher);
   header_ = DecodeIndexHeader(bytes.data());
+  DropCachedPages();
   if (header_.FormatVersion != 3) Raise(kErrWrongVersion);
   header_modified_ = false;
 }
@@ -75,6 +88,15 @@ std::string TIndexFile::IndexDisplayName(int number) const {
   return number == 0 ? std::string(kPrimaryIndexName) : header_.Indexes[number].IndexName;
 }
 
+bool TIndexFile::HasTree(int number) const {
+  if (number == 0 || number == kSysDeletedIndex) return HasPrimaryIndex();
+  return number >= 1 && number <= header_.SecondaryIndexCount;
+}
+
+bool TIndexFile::IsUniqueIndex(int number) const {
+  return number != kSysDeletedIndex && IndexIsUnique(number, header_.Indexes[number]);
+}
+
 void TIndexFile::AdjustLiveRecordCount(int delta) {
   header_.LiveRecordCount += delta;
   header_modified_ = true;
@@ -84,6 +106,242 @@ void TIndexFile::SetLiveRecordCount(int32_t count) {
   header_.LiveRecordCount = count;
   header_modified_ = true;
 }
+
+// ---------------------------------------------------------------------------
+// Keys
+
+void TIndexFile::CheckIndexNumber(int number) const {
+  if (number < 0 || (number > header_.SecondaryIndexCount && number != kSysDeletedIndex)) {
+    RaiseError(kErrInvalidIndexName, FileName(), {}, std::to_string(number));
+  }
+}
+
+void TIndexFile::CheckDescriptor(int number) const {
+  CheckIndexNumber(number);
+  const TIndexDescriptor& d = header_.Indexes[number];
+  bool sound = d.KeyLength >= 1 && d.KeyLength <= kMaxKeyLength && d.Compression <= 3;
+  if (number == kSysDeletedIndex) {
+    sound = sound && d.KeyLength == kSysDeletedKeyLength;
+  } else if (layout_ != nullptr) {
+    sound = sound && TKeyBuilder(*layout_, d, number).IsConsistent();
+  }
+  if (!sound) Raise(kErrHeaderCorrupt);
+}
+
+int TIndexFile::KeyLength(int number) const {
+  CheckIndexNumber(number);
+  if (number == 0 && !HasPrimaryIndex()) return kRecordNumberKeyLength;
+  return header_.Indexes[number].KeyLength;
+}
+
+void TIndexFile::BuildKey(int number, const uint8_t* record, uint8_t* key) const {
+  CheckIndexNumber(number);
+  if (number == 0 && !HasPrimaryIndex()) {
+    StoreBigEndian(key, static_cast<uint32_t>(RecordNumberOf(record)) ^ 0x80000000u,
+                   kRecordNumberKeyLength);
+    return;
+  }
+  if (number == kSysDeletedIndex) {
+    BuildSysDeletedKey(record, key);
+    return;
+  }
+  if (layout_ == nullptr) Raise(kErrHeaderCorrupt);
+  CheckDescriptor(number);
+  TKeyBuilder(*layout_, header_.Indexes[number], number).Build(record, key);
+}
+
+std::vector<uint8_t> TIndexFile::BuildKey(int number, const uint8_t* record) const {
+  std::vector<uint8_t> key(static_cast<size_t>(KeyLength(number)));
+  BuildKey(number, record, key.data());
+  return key;
+}
+
+void TIndexFile::BuildPartialKey(int number, const uint8_t* record, int field_count,
+                                 TKeyBound bound, uint8_t* key) const {
+  if (number == kSysDeletedIndex || (number == 0 && !HasPrimaryIndex()) || layout_ == nullptr) {
+    // No key fields: the whole key is the bound.
+    FillKeyBound(number, key, 0, bound);
+    return;
+  }
+  CheckDescriptor(number);
+  TKeyBuilder(*layout_, header_.Indexes[number], number)
+      .BuildPartial(record, field_count, bound, key);
+}
+
+int TIndexFile::KeyFieldsLength(int number, int field_count) const {
+  CheckIndexNumber(number);
+  if (number == kSysDeletedIndex || layout_ == nullptr) return 0;
+  if (number == 0 && !HasPrimaryIndex()) return 0;
+  CheckDescriptor(number);
+  return TKeyBuilder(*layout_, header_.Indexes[number], number).FieldsLength(field_count);
+}
+
+void TIndexFile::FillKeyBound(int number, uint8_t* key, int from, TKeyBound bound) const {
+  bool natural_order = number == 0 && !HasPrimaryIndex();
+  bool descending = !natural_order && header_.Indexes[number].Descending != 0;
+  cairn::FillKeyBound(key, from, KeyLength(number), descending, bound);
+}
+
+std::vector<uint8_t> TIndexFile::SysDeletedKey(bool deleted, int32_t record_id) {
+  uint8_t record[kRecordHeaderSize] = {};
+  SetRecordDeleted(record, deleted);
+  SetRecordId(record, record_id);
+  std::vector<uint8_t> key(kSysDeletedKeyLength);
+  BuildSysDeletedKey(record, key.data());
+  return key;
+}
+
+int TIndexFile::CompareKeys(int number, const uint8_t* a, const uint8_t* b) const {
+  CheckIndexNumber(number);
+  const TIndexDescriptor& d = header_.Indexes[number];
+  bool natural_order = number == 0 && !HasPrimaryIndex();
+  bool descending = !natural_order && d.Descending != 0;
+  return TKeyComparer(KeyLength(number), descending).Compare(a, b);
+}
+
+// ---------------------------------------------------------------------------
+// Trees
+
+TIndexTree& TIndexFile::Tree(int number) {
+  CheckIndexNumber(number);
+  // An index without a tree has no pages to be found in.
+  if (!HasTree(number)) Raise(kErrIndexPagesCorrupt);
+  std::unique_ptr<TIndexTree>& tree = trees_[number];
+  if (!tree || !tree_current_[number]) {
+    CheckDescriptor(number);
+    if (!tree) {
+      tree = std::make_unique<TIndexTree>(number, header_, header_modified_, store_, generations_);
+    } else {
+      tree->Reconfigure();
+    }
+    tree_current_[number] = true;
+  }
+  return *tree;
+}
+
+void TIndexFile::DropCachedPages() {
+  for (auto& tree : trees_) {
+    if (tree) tree->DropPages();
+  }
+  // The descriptors may have changed with the header; check them again.
+  tree_current_.fill(false);
+}
+
+void TIndexFile::ReservePagesFor(const std::vector<TKeyChange>& changes) {
+  int64_t room = (kMaxIndexFileOffset - header_.NextPageOffset) / kIndexPageSize;
+  room = std::max<int64_t>(room, 0);
+  std::vector<std::pair<TIndexTree*, int>> needs;
+  int64_t total = 0;
+  for (const TKeyChange& change : changes) {
+    TIndexTree& tree = Tree(change.number);
+    int need = 0;
+    if (change.old_key.empty()) {
+      need = tree.PagesNeededForInsert(change.new_key.data());
+    } else if (change.new_key.empty()) {
+      need = tree.PagesNeededForDelete(change.old_key.data());
+    } else {
+      need = tree.PagesNeededForReplace(change.old_key.data());
+    }
+    needs.emplace_back(&tree, need);
+    total += need;
+  }
+  if (total <= room) return;
+  // Each tree takes its own free pages first; the rest come from the end.
+  int64_t appended = 0;
+  for (auto& [tree, need] : needs)
+    appended += need - tree->FreePagesUpTo(need);
+  if (appended > room) Raise(kErrFileFull);
+}
+
+void TIndexFile::CheckKeyChanges(const std::vector<TKeyChange>& changes) {
+  for (const TKeyChange& change : changes) {
+    TIndexTree& tree = Tree(change.number);
+    if (!change.old_key.empty() && !tree.FindExact(change.old_key.data())) {
+      RaiseError(kErrKeyNotFound, FileName(), {}, tree.DisplayName());
+    }
+  }
+  for (const TKeyChange& change : changes) {
+    TIndexTree& tree = Tree(change.number);
+    if (change.new_key.empty()) continue;
+    if (!change.old_key.empty() &&
+        tree.Compare(change.old_key.data(), change.new_key.data()) == 0) {
+      continue;
+    }
+    tree.CheckUnique(change.new_key.data());
+  }
+}
+
+void TIndexFile::ApplyKeyChanges(const std::vector<TKeyChange>& changes, int32_t record_no) {
+  CheckKeyChanges(changes);
+  ReservePagesFor(changes);
+  for (const TKeyChange& change : changes) {
+    TIndexTree& tree = Tree(change.number);
+    if (change.old_key.empty()) {
+      tree.Insert(change.new_key.data(), record_no);
+    } else if (change.new_key.empty()) {
+      tree.Delete(change.old_key.data());
+    } else {
+      tree.Replace(change.old_key.data(), change.new_key.data(), record_no);
+    }
+  }
+}
+
+std::vector<TIndexFile::TKeyChange> TIndexFile::InsertChanges(const uint8_t* record,
+                                                              const uint8_t* reused) const {
+  std::vector<TKeyChange> changes;
+  for (int i = 0; i <= header_.SecondaryIndexCount; ++i) {
+    if (HasTree(i)) changes.push_back({i, {}, BuildKey(i, record)});
+  }
+  if (HasTree(kSysDeletedIndex)) {
+    std::vector<uint8_t> old_key;
+    if (reused != nullptr) old_key = SysDeletedKey(true, RecordIdOf(reused));
+    changes.push_back({kSysDeletedIndex, old_key, SysDeletedKey(false, RecordIdOf(record))});
+  }
+  return changes;
+}
+
+std::vector<TIndexFile::TKeyChange> TIndexFile::UpdateChanges(const uint8_t* old_record,
+                                                              const uint8_t* new_record) const {
+  std::vector<TKeyChange> changes;
+  for (int i = 0; i <= header_.SecondaryIndexCount; ++i) {
+    if (!HasTree(i)) continue;
+    std::vector<uint8_t> old_key = BuildKey(i, old_record);
+    std::vector<uint8_t> new_key = BuildKey(i, new_record);
+    if (old_key != new_key) changes.push_back({i, std::move(old_key), std::move(new_key)});
+  }
+  return changes;
+}
+
+void TIndexFile::CheckRecordKeys(const uint8_t* record, const uint8_t* old_record) {
+  CheckKeyChanges(old_record == nullptr ? InsertChanges(record, nullptr)
+                                        : UpdateChanges(old_record, record));
+}
+
+void TIndexFile::InsertRecordKeys(const uint8_t* record, int32_t record_no, const uint8_t* reused) {
+  ApplyKeyChanges(InsertChanges(record, reused), record_no);
+}
+
+void TIndexFile::DeleteRecordKeys(const uint8_t* record, int32_t record_no) {
+  std::vector<TKeyChange> changes;
+  for (int i = 0; i <= header_.SecondaryIndexCount; ++i) {
+    if (HasTree(i)) changes.push_back({i, BuildKey(i, record), {}});
+  }
+  if (HasTree(kSysDeletedIndex)) {
+    int32_t id = RecordIdOf(record);
+    changes.push_back({kSysDeletedIndex, SysDeletedKey(false, id), SysDeletedKey(true, id)});
+  }
+  ApplyKeyChanges(changes, record_no);
+}
+
+bool TIndexFile::UpdateRecordKeys(const uint8_t* old_record, const uint8_t* new_record,
+                                  int32_t record_no) {
+  std::vector<TKeyChange> changes = UpdateChanges(old_record, new_record);
+  ApplyKeyChanges(changes, record_no);
+  return !changes.empty();
+}
+
+// ---------------------------------------------------------------------------
+// Header and write-back
 
 void TIndexFile::WriteHeader(bool force) {
   if (!header_modified_ && !force) return;
@@ -96,8 +354,15 @@ void TIndexFile::WriteHeader(bool force) {
   header_modified_ = false;
 }
 
-void TIndexFile::WriteBack() {
-  WriteHeader(false);
+void TIndexFile::WriteBack(bool force_header) {
+  std::vector<TPage*> pages;
+  for (auto& tree : trees_) {
+    if (!tree) continue;
+    std::vector<TPage*> modified = tree->Cache().ModifiedPages();
+    pages.insert(pages.end(), modified.begin(), modified.end());
+  }
+  size_t written = store_.WritePages(std::move(pages));
+  WriteHeader(force_header || written > 0);
 }
 
 int32_t TIndexFile::StoredChangeCount() {
@@ -105,6 +370,25 @@ int32_t TIndexFile::StoredChangeCount() {
   ReadAt(0, bytes, sizeof bytes);
   if (encrypted_) Cipher(bytes, sizeof bytes, kRecordCipher);
   return LoadI32(bytes);
+}
+
+void TIndexFile::SetHeader(const TIndexHeader& header) {
+  header_ = header;
+  header_modified_ = true;
+  DropCachedPages();
+}
+
+void TIndexFile::ResetIndexes() {
+  DropCachedPages();
+  Truncate(kIndexPageSize);
+  header_.FormatVersion = 3;
+  header_.NextPageOffset = kIndexPageSize;
+  header_.LiveRecordCount = 0;
+  for (int i = 0; i < kIndexSlots; ++i) {
+    header_.Indexes[i].RootPage = 0;
+    header_.Indexes[i].FirstFreePage = 0;
+  }
+  header_modified_ = true;
 }
 
 }  // namespace cairn

@@ -1,0 +1,92 @@
+#include "bench/log_workload.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+
+#include "engine/core/date_time.h"
+#include "engine/files/field_types.h"
+
+namespace cairn::bench {
+namespace {
+
+const char* const kWords[] = {"plan",   "idea",  "review", "budget", "Garden", "letter", "Music",
+                              "travel", "paint", "repair", "call",   "draft",  "Ship",   "read",
+                              "study",  "cook",  "visit",  "order",  "test",   "write"};
+const char* const kUsers[] = {"ANNA", "BORIS", "CLARA", "DAVID", "EMMA", "FELIX", "GRETA", "HUGO"};
+
+TFieldDef Field(const std::string& name, int type, int size = 0, int sub_type = 0) {
+  TFieldDef field;
+  field.name = name;
+  field.type = type;
+  field.size = size;
+  field.sub_type = sub_type;
+  return field;
+}
+
+TIndexDef Index(const std::string& name, const std::string& field, bool unique = false,
+                bool case_insensitive = false) {
+  TIndexDef index;
+  index.name = name;
+  index.fields = {field};
+  index.unique = unique;
+  index.case_insensitive = case_insensitive;
+  return index;
+}
+
+}  // namespace
+
+std::vector<TLogRecord> MakeLogRecords(int count, uint32_t seed) {
+  std::mt19937 random(seed);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+  int32_t first_day = EncodeDayNumber(2020, 1, 1);
+  std::vector<TLogRecord> records;
+  records.reserve(static_cast<size_t>(count));
+  for (int i = 1; i <= count; ++i) {
+    TLogRecord r;
+    r.id = i;
+    r.title = std::string(kWords[pick(20)]) + " " + kWords[pick(20)] + " " +
+              std::to_string(random() % 100000);
+    r.date = first_day + pick(2000);
+    r.priority = static_cast<int16_t>(1 + pick(5));
+    r.user = kUsers[pick(8)];
+    r.remind_date = pick(3) == 0 ? 0 : r.date + pick(60);
+    r.description.reserve(1100);
+    while (r.description.size() < 1000) {
+      r.description += kWords[pick(20)];
+      r.description += ' ';
+    }
+    records.push_back(std::move(r));
+  }
+  return records;
+}
+
+TTableDef LogTableDefinition() {
+  TTableDef def;
+  def.fields = {Field("ID", TypeInteger, 0, SubAutoInc), Field("Title", TypeString, 100),
+                Field("Date", TypeDate),                 Field("Priority", TypeSmallInt),
+                Field("User", TypeString, 20),           Field("Remind date", TypeDate),
+                Field("Description", TypeBlob, 0, SubFormattedMemo)};
+  TIndexDef primary;
+  primary.fields = {"ID"};
+  def.primary = primary;
+  def.indexes = {Index("ID", "ID", true),   Index("Title", "Title", false, true),
+                 Index("Date", "Date"),     Index("Priority", "Priority"),
+                 Index("User", "User"),     Index("Remind date", "Remind date")};
+  return def;
+}
+
+TScratchDir::TScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "cairn-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TScratchDir::~TScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace cairn::bench

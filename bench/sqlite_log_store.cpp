@@ -1,0 +1,101 @@
+#include "bench/sqlite_log_store.h"
+
+#include <stdexcept>
+
+namespace cairn::bench {
+
+TSqliteLogStore::TSqliteLogStore(const std::string& path) {
+  if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("sqlite3_open");
+  Exec("PRAGMA journal_mode=WAL");
+  Exec("PRAGMA synchronous=OFF");
+  Exec("CREATE TABLE IF NOT EXISTS log (ID INTEGER PRIMARY KEY, Title TEXT, Date INTEGER, "
+       "Priority INTEGER, User TEXT, RemindDate INTEGER, Description BLOB)");
+  Exec("CREATE UNIQUE INDEX IF NOT EXISTS log_id ON log (ID)");
+  Exec("CREATE INDEX IF NOT EXISTS log_title ON log (Title COLLATE NOCASE)");
+  Exec("CREATE INDEX IF NOT EXISTS log_date ON log (Date)");
+  Exec("CREATE INDEX IF NOT EXISTS log_priority ON log (Priority)");
+  Exec("CREATE INDEX IF NOT EXISTS log_user ON log (User)");
+  Exec("CREATE INDEX IF NOT EXISTS log_remind ON log (RemindDate)");
+  insert_ = Prepare(
+      "INSERT INTO log (ID, Title, Date, Priority, User, RemindDate, Description) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?)");
+  by_title_ = Prepare("SELECT * FROM log ORDER BY Title COLLATE NOCASE");
+  lookup_ = Prepare("SELECT * FROM log WHERE ID = ?");
+  delete_ = Prepare("DELETE FROM log WHERE ID = ?");
+}
+
+TSqliteLogStore::~TSqliteLogStore() {
+  for (sqlite3_stmt* statement : {insert_, by_title_, lookup_, delete_}) {
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db_);
+}
+
+void TSqliteLogStore::Exec(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : "sqlite3_exec";
+    sqlite3_free(error);
+    throw std::runtime_error(message);
+  }
+}
+
+sqlite3_stmt* TSqliteLogStore::Prepare(const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
+    throw std::runtime_error(sqlite3_errmsg(db_));
+  }
+  return statement;
+}
+
+void TSqliteLogStore::Insert(const TLogRecord& r) {
+  sqlite3_bind_int(insert_, 1, r.id);
+  sqlite3_bind_text(insert_, 2, r.title.data(), static_cast<int>(r.title.size()), SQLITE_STATIC);
+  sqlite3_bind_int(insert_, 3, r.date);
+  sqlite3_bind_int(insert_, 4, r.priority);
+  sqlite3_bind_text(insert_, 5, r.user.data(), static_cast<int>(r.user.size()), SQLITE_STATIC);
+  if (r.remind_date != 0) {
+    sqlite3_bind_int(insert_, 6, r.remind_date);
+  } else {
+    sqlite3_bind_null(insert_, 6);
+  }
+  sqlite3_bind_blob(insert_, 7, r.description.data(), static_cast<int>(r.description.size()),
+                    SQLITE_STATIC);
+  if (sqlite3_step(insert_) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+  sqlite3_reset(insert_);
+}
+
+namespace {
+
+int64_t RowBytes(sqlite3_stmt* row) {
+  int64_t bytes = sqlite3_column_int(row, 0) + sqlite3_column_int(row, 2) +
+                  sqlite3_column_int(row, 3) + sqlite3_column_int(row, 5);
+  bytes += sqlite3_column_bytes(row, 1) + sqlite3_column_bytes(row, 4);
+  sqlite3_column_blob(row, 6);
+  return bytes + sqlite3_column_bytes(row, 6);
+}
+
+}  // namespace
+
+int64_t TSqliteLogStore::ReadAllByTitle() {
+  int64_t bytes = 0;
+  while (sqlite3_step(by_title_) == SQLITE_ROW) bytes += RowBytes(by_title_);
+  sqlite3_reset(by_title_);
+  return bytes;
+}
+
+int64_t TSqliteLogStore::Lookup(int32_t id) {
+  sqlite3_bind_int(lookup_, 1, id);
+  int64_t bytes = 0;
+  while (sqlite3_step(lookup_) == SQLITE_ROW) bytes += RowBytes(lookup_);
+  sqlite3_reset(lookup_);
+  return bytes;
+}
+
+void TSqliteLogStore::Delete(int32_t id) {
+  sqlite3_bind_int(delete_, 1, id);
+  if (sqlite3_step(delete_) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+  sqlite3_reset(delete_);
+}
+
+}  // namespace cairn::bench

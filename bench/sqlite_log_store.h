@@ -1,0 +1,40 @@
+// The comparison engine: the same log table in SQLite, with the same columns
+// and indexes, in WAL mode with synchronous=OFF and one statement per
+// transaction, which matches one post per write-back of ours.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "bench/log_workload.h"
+
+namespace cairn::bench {
+
+class TSqliteLogStore {
+ public:
+  explicit TSqliteLogStore(const std::string& path);
+  ~TSqliteLogStore();
+  TSqliteLogStore(const TSqliteLogStore&) = delete;
+  TSqliteLogStore& operator=(const TSqliteLogStore&) = delete;
+
+  void Insert(const TLogRecord& record);
+  // Reads every record with its description in title order; returns the
+  // number of bytes seen, so that the work cannot be optimised away.
+  int64_t ReadAllByTitle();
+  // Reads the record with this ID; returns the length of its description.
+  int64_t Lookup(int32_t id);
+  void Delete(int32_t id);
+
+ private:
+  void Exec(const char* sql);
+  sqlite3_stmt* Prepare(const char* sql);
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* by_title_ = nullptr;
+  sqlite3_stmt* lookup_ = nullptr;
+  sqlite3_stmt* delete_ = nullptr;
+};
+
+}  // namespace cairn::bench

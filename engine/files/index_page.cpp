@@ -1,0 +1,341 @@
+#include "engine/files/index_page.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/byte_order.h"
+#include "engine/files/index_header.h"
+
+namespace cairn {
+namespace {
+
+// Offsets of the page header.
+enum : int {
+  kOffPageType = 0,
+  kOffEntryCount = 1,
+  kOffPrevPage = 3,
+  kOffNextPage = 7,
+  kOffPageUsedBytes = 11,
+};
+
+constexpr int kRefSize = 4;
+constexpr int kSuffix = 4;
+// Mode 3 stores p and t in one byte each.
+constexpr int kMaxShortCount = 255;
+
+int CommonPrefix(const uint8_t* a, const uint8_t* b, int length) {
+  int n = 0;
+  while (n < length && a[n] == b[n])
+    ++n;
+  return n;
+}
+
+// Zero bytes at the end of key[from, end).
+int TrailingZeros(const uint8_t* key, int from, int end) {
+  int n = 0;
+  while (end - n > from && key[end - n - 1] == 0)
+    ++n;
+  return n;
+}
+
+// Key bytes of a shaped entry as stored: [p, body_end - t) then, with a
+// suffix whose zero run was cut, the suffix [k - 4, k).
+struct TStoredRanges {
+  int first_begin, first_end;    // leading part
+  int second_begin, second_end;  // suffix part (empty when none)
+};
+
+TStoredRanges StoredRanges(const TPageFormat& f, int p, int t) {
+  int k = f.KeyLength;
+  if (f.Compression == kCompressLeading) return {p, k, k, k};
+  // Modes 2 and 3: t zero bytes before the suffix (or at the end) are cut. In
+  // mode 3 a prefix that reaches into the suffix leaves no zero run to cut.
+  if (f.HasSuffix && k - p >= kSuffix + 1) return {p, k - kSuffix - t, k - kSuffix, k};
+  if (f.HasSuffix) return {p, k, k, k};
+  return {p, k - t, k, k};
+}
+
+}  // namespace
+
+TEntryShape CompressedEntryShape(const TPageFormat& f, const uint8_t* previous,
+                                 const uint8_t* key) {
+  int k = f.KeyLength;
+  TEntryShape shape;
+  if (f.Compression == kCompressLeading || f.Compression == kCompressBoth) {
+    shape.p = previous != nullptr ? CommonPrefix(previous, key, k) : 0;
+    if (f.Compression == kCompressBoth) shape.p = std::min(shape.p, kMaxShortCount);
+  }
+  if (f.Compression == kCompressTrailing || f.Compression == kCompressBoth) {
+    int body_end = f.HasSuffix ? k - kSuffix : k;
+    if (f.Compression == kCompressTrailing) {
+      shape.t = TrailingZeros(key, 0, body_end);
+    } else if (!(f.HasSuffix && k - shape.p < kSuffix + 1)) {
+      shape.t = std::min(TrailingZeros(key, shape.p, body_end), kMaxShortCount);
+    }
+  }
+  shape.size = 2 + k - shape.p - shape.t + kRefSize;
+  return shape;
+}
+
+TPage::TPage(int32_t offset, const TPageFormat& format) : offset_(offset), format_(format) {}
+
+void TPage::SetPageType(uint8_t page_type) {
+  page_type_ = page_type;
+  RecomputeUsedBytes();
+  modified_ = true;
+}
+
+void TPage::SetPrevPage(int32_t offset) {
+  prev_page_ = offset;
+  modified_ = true;
+}
+
+void TPage::SetNextPage(int32_t offset) {
+  next_page_ = offset;
+  modified_ = true;
+}
+
+int32_t TPage::Ref(int i) const {
+  return LoadI32(Entry(i) + format_.KeyLength);
+}
+
+int32_t TPage::Count(int i) const {
+  return LoadI32(Entry(i) + format_.KeyLength + 4);
+}
+
+void TPage::SetKey(int i, const uint8_t* key) {
+  std::memcpy(Entry(i), key, static_cast<size_t>(format_.KeyLength));
+  RecomputeUsedBytes();
+  modified_ = true;
+}
+
+void TPage::SetCount(int i, int32_t count) {
+  StoreI32(Entry(i) + format_.KeyLength + 4, count);
+  modified_ = true;
+}
+
+int TPage::StoredSize(int i) const {
+  return CompressedEntryShape(format_, i > 0 ? Entry(i - 1) : nullptr, Entry(i)).size;
+}
+
+void TPage::Insert(int i, const uint8_t* key, int32_t ref, int32_t count) {
+  bool compressed = IsCompressedLeaf();
+  // Only the new entry and its successor change their stored size.
+  int before = compressed && i < count_ ? StoredSize(i) : 0;
+  data_.insert(data_.begin() + static_cast<std::ptrdiff_t>(i) * Stride(),
+               static_cast<size_t>(Stride()), 0);
+  ++count_;
+  uint8_t* e = Entry(i);
+  std::memcpy(e, key, static_cast<size_t>(format_.KeyLength));
+  StoreI32(e + format_.KeyLength, ref);
+  StoreI32(e + format_.KeyLength + 4, count);
+  if (compressed) {
+    int after = StoredSize(i) + (i + 1 < count_ ? StoredSize(i + 1) : 0);
+    used_bytes_ += after - before;
+  }
+  modified_ = true;
+}
+
+void TPage::Erase(int i) {
+  bool compressed = IsCompressedLeaf();
+  int before = compressed ? StoredSize(i) + (i + 1 < count_ ? StoredSize(i + 1) : 0) : 0;
+  auto first = data_.begin() + static_cast<std::ptrdiff_t>(i) * Stride();
+  data_.erase(first, first + Stride());
+  --count_;
+  if (compressed) {
+    int after = i < count_ ? StoredSize(i) : 0;
+    used_bytes_ += after - before;
+  }
+  modified_ = true;
+}
+
+void TPage::MoveFrom(TPage& source, int from, int n, int at) {
+  if (n <= 0) return;
+  auto src_first = source.data_.begin() + static_cast<std::ptrdiff_t>(from) * Stride();
+  auto src_last = src_first + static_cast<std::ptrdiff_t>(n) * Stride();
+  data_.insert(data_.begin() + static_cast<std::ptrdiff_t>(at) * Stride(), src_first, src_last);
+  source.data_.erase(src_first, src_last);
+  count_ += n;
+  source.count_ -= n;
+  RecomputeUsedBytes();
+  source.RecomputeUsedBytes();
+  modified_ = true;
+  source.modified_ = true;
+}
+
+void TPage::Clear() {
+  data_.clear();
+  count_ = 0;
+  page_type_ = kRootBranchPage;
+  prev_page_ = 0;
+  next_page_ = 0;
+  used_bytes_ = 0;
+  modified_ = true;
+}
+
+int32_t TPage::LeafCount() const {
+  if (IsLeaf()) return count_;
+  int64_t sum = 0;
+  for (int i = 0; i < count_; ++i)
+    sum += Count(i);
+  return static_cast<int32_t>(sum);
+}
+
+void TPage::RecomputeUsedBytes() {
+  used_bytes_ = 0;
+  if (!IsCompressedLeaf()) return;
+  for (int i = 0; i < count_; ++i)
+    used_bytes_ += StoredSize(i);
+}
+
+int TPage::UsedBytes() const {
+  if (IsCompressedLeaf()) return used_bytes_;
+  return count_ * (format_.KeyLength + (IsLeaf() ? kRefSize : 2 * kRefSize));
+}
+
+int TPage::Capacity() const {
+  return IsLeaf() ? format_.LeafCapacity() : format_.BranchCapacity();
+}
+
+bool TPage::IsOverfull() const {
+  if (IsCompressedLeaf()) return used_bytes_ > kPageEntryArea;
+  return count_ > Capacity();
+}
+
+bool TPage::OverfullAfterInsert(int i, const uint8_t* key) const {
+  if (!IsCompressedLeaf()) return count_ + 1 > Capacity();
+  const uint8_t* previous = i > 0 ? Entry(i - 1) : nullptr;
+  int before = i < count_ ? StoredSize(i) : 0;
+  int after = CompressedEntryShape(format_, previous, key).size +
+              (i < count_ ? CompressedEntryShape(format_, key, Entry(i)).size : 0);
+  return used_bytes_ + after - before > kPageEntryArea;
+}
+
+bool TPage::OverfullAfterErase(int i) const {
+  if (!IsCompressedLeaf()) return false;
+  int before = StoredSize(i) + (i + 1 < count_ ? StoredSize(i + 1) : 0);
+  int after = 0;
+  if (i + 1 < count_) {
+    after = CompressedEntryShape(format_, i > 0 ? Entry(i - 1) : nullptr, Entry(i + 1)).size;
+  }
+  return used_bytes_ + after - before > kPageEntryArea;
+}
+
+bool TPage::Encode(uint8_t* bytes) const {
+  std::memset(bytes, 0, kIndexPageSize);
+  if (UsedBytes() > kPageEntryArea) return false;
+  bytes[kOffPageType] = page_type_;
+  StoreI16(bytes + kOffEntryCount, static_cast<int16_t>(count_));
+  StoreI32(bytes + kOffPrevPage, prev_page_);
+  StoreI32(bytes + kOffNextPage, next_page_);
+  const int k = format_.KeyLength;
+  uint8_t* out = bytes + kPageHeaderSize;
+  if (!IsCompressedLeaf()) {
+    int size = IsLeaf() ? k + kRefSize : k + 2 * kRefSize;
+    for (int i = 0; i < count_; ++i, out += size)
+      std::memcpy(out, Entry(i), size);
+    return true;
+  }
+  StoreU16(bytes + kOffPageUsedBytes, static_cast<uint16_t>(used_bytes_));
+  for (int i = 0; i < count_; ++i) {
+    const uint8_t* key = Entry(i);
+    TEntryShape shape = CompressedEntryShape(format_, i > 0 ? Entry(i - 1) : nullptr, key);
+    switch (format_.Compression) {
+      case kCompressLeading:
+        StoreU16(out, static_cast<uint16_t>(shape.p));
+        break;
+      case kCompressTrailing:
+        StoreU16(out, static_cast<uint16_t>(shape.t));
+        break;
+      default:
+        out[0] = static_cast<uint8_t>(shape.p);
+        out[1] = static_cast<uint8_t>(shape.t);
+        break;
+    }
+    out += 2;
+    TStoredRanges r = StoredRanges(format_, shape.p, shape.t);
+    std::memcpy(out, key + r.first_begin, static_cast<size_t>(r.first_end - r.first_begin));
+    out += r.first_end - r.first_begin;
+    std::memcpy(out, key + r.second_begin, static_cast<size_t>(r.second_end - r.second_begin));
+    out += r.second_end - r.second_begin;
+    std::memcpy(out, key + k, kRefSize);
+    out += kRefSize;
+  }
+  return true;
+}
+
+bool TPage::Decode(const uint8_t* bytes) {
+  data_.clear();
+  count_ = 0;
+  used_bytes_ = 0;
+  modified_ = false;
+  page_type_ = bytes[kOffPageType];
+  prev_page_ = LoadI32(bytes + kOffPrevPage);
+  next_page_ = LoadI32(bytes + kOffNextPage);
+  int count = LoadI16(bytes + kOffEntryCount);
+  const int k = format_.KeyLength;
+  auto fail = [this] {
+    data_.clear();
+    count_ = 0;
+    used_bytes_ = 0;
+    return false;
+  };
+  if (page_type_ > kRootLeafPage || count < 0) return fail();
+  const uint8_t* in = bytes + kPageHeaderSize;
+  if (!IsCompressedLeaf()) {
+    int size = IsLeaf() ? k + kRefSize : k + 2 * kRefSize;
+    if (count * size > kPageEntryArea) return fail();
+    data_.assign(static_cast<size_t>(count) * Stride(), 0);
+    for (int i = 0; i < count; ++i, in += size)
+      std::memcpy(Entry(i), in, size);
+    count_ = count;
+    return true;
+  }
+  int used = LoadU16(bytes + kOffPageUsedBytes);
+  if (used > kPageEntryArea) return fail();
+  const uint8_t* end = in + used;
+  const int body_end = format_.HasSuffix ? k - kSuffix : k;
+  data_.assign(static_cast<size_t>(count) * Stride(), 0);
+  for (int i = 0; i < count; ++i) {
+    uint8_t* key = Entry(i);
+    if (end - in < 2) return fail();
+    int p = 0;
+    int t = 0;
+    switch (format_.Compression) {
+      case kCompressLeading:
+        p = LoadU16(in);
+        break;
+      case kCompressTrailing:
+        t = LoadU16(in);
+        break;
+      default:
+        p = in[0];
+        t = in[1];
+        break;
+    }
+    in += 2;
+    // The first entry of a page stands alone; t never reaches past the
+    // leading bytes or into the suffix.
+    if (p > k || (i == 0 && p != 0)) return fail();
+    if (format_.Compression != kCompressLeading) {
+      bool short_tail = format_.HasSuffix && k - p < kSuffix + 1;
+      if (short_tail ? t != 0 : t > body_end - p) return fail();
+    }
+    TStoredRanges r = StoredRanges(format_, p, t);
+    int stored = (r.first_end - r.first_begin) + (r.second_end - r.second_begin);
+    if (end - in < stored + kRefSize) return fail();
+    if (p > 0) std::memcpy(key, Entry(i - 1), static_cast<size_t>(p));
+    std::memcpy(key + r.first_begin, in, static_cast<size_t>(r.first_end - r.first_begin));
+    in += r.first_end - r.first_begin;
+    std::memcpy(key + r.second_begin, in, static_cast<size_t>(r.second_end - r.second_begin));
+    in += r.second_end - r.second_begin;
+    std::memcpy(key + k, in, kRefSize);
+    in += kRefSize;
+  }
+  if (in != end) return fail();
+  count_ = count;
+  RecomputeUsedBytes();
+  return true;
+}
+
+}  // namespace cairn

@@ -1,0 +1,713 @@
+#include "engine/files/index_tree.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/error_codes.h"
+
+namespace cairn {
+namespace {
+
+// No tree of 4096-byte pages is deeper than this; a deeper descent means the
+// pages link in a cycle.
+constexpr int kMaxLevels = 64;
+
+}  // namespace
+
+TIndexTree::TIndexTree(int index, TIndexHeader& header, bool& header_modified, TPageStore& store,
+                       uint64_t& generations)
+    : index_(index),
+      header_(header),
+      header_modified_(header_modified),
+      store_(store),
+      generations_(generations),
+      generation_(++generations),
+      format_(FormatOf(index, header.Indexes[index])),
+      comparer_(header.Indexes[index].KeyLength, header.Indexes[index].Descending != 0),
+      cache_(store, format_) {}
+
+std::string TIndexTree::DisplayName() const {
+  return index_ == 0 ? std::string(kPrimaryIndexName) : Descriptor().IndexName;
+}
+
+TPageFormat TIndexTree::FormatOf(int index, const TIndexDescriptor& descriptor) {
+  TPageFormat format;
+  format.KeyLength = descriptor.KeyLength;
+  format.Compression = descriptor.Compression;
+  format.HasSuffix = IndexHasSuffix(index, descriptor);
+  return format;
+}
+
+void TIndexTree::Bump() {
+  generation_ = ++generations_;
+}
+
+void TIndexTree::Reconfigure() {
+  format_ = FormatOf(index_, Descriptor());
+  comparer_ = TKeyComparer(Descriptor().KeyLength, Descriptor().Descending != 0);
+  cache_.SetFormat(format_);
+  Bump();
+}
+
+void TIndexTree::DropPages() {
+  cache_.Drop();
+  Bump();
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+TPageRef TIndexTree::Fetch(int32_t offset) {
+  if (offset < kIndexPageSize || offset % kIndexPageSize != 0 || offset >= header_.NextPageOffset) {
+    store_.Raise(kErrIndexPagesCorrupt);
+  }
+  return cache_.Fetch(offset);
+}
+
+TPageRef TIndexTree::FetchOnLevel(int32_t offset, int level) {
+  if (level >= kMaxLevels) store_.Raise(kErrIndexPagesCorrupt);
+  TPageRef page = Fetch(offset);
+  if (page->IsRoot() != (level == 0) || page->EntryCount() == 0) {
+    store_.Raise(kErrIndexPagesCorrupt);
+  }
+  return page;
+}
+
+TPageRef TIndexTree::FetchLeaf(int32_t offset) {
+  TPageRef page = Fetch(offset);
+  if (page->PageType() != kLeafPage || page->EntryCount() == 0) {
+    store_.Raise(kErrIndexPagesCorrupt);
+  }
+  return page;
+}
+
+int TIndexTree::FreePagesUpTo(int limit) {
+  int found = 0;
+  int32_t offset = Descriptor().FirstFreePage;
+  while (offset != 0 && found < limit) {
+    TPageRef page = Fetch(offset);
+    ++found;
+    offset = page->NextPage();
+  }
+  return found;
+}
+
+int TIndexTree::PagesForSplits(const TPath& path) {
+  int needed = 0;
+  for (int level = static_cast<int>(path.size()) - 1; level >= 0; --level) {
+    ++needed;
+    if (level == 0) return needed + 1;
+    TPageRef parent = Fetch(path[level - 1].page);
+    if (parent->EntryCount() + 1 <= parent->Capacity()) return needed;
+  }
+  return needed;
+}
+
+int TIndexTree::PagesNeededForInsert(const uint8_t* key) {
+  if (IsEmpty()) return 1;
+  TPath path;
+  Descend(key, path);
+  TPageRef leaf = Fetch(path.back().page);
+  bool overflows = leaf->OverfullAfterInsert(path.back().entry, key);
+  leaf.Release();
+  return overflows ? PagesForSplits(path) : 0;
+}
+
+int TIndexTree::PagesNeededForDelete(const uint8_t* key) {
+  if (IsEmpty()) return 0;
+  TPath path;
+  if (!Descend(key, path).exact) return 0;
+  TPageRef leaf = Fetch(path.back().page);
+  bool overflows = leaf->EntryCount() > 1 && leaf->OverfullAfterErase(path.back().entry);
+  leaf.Release();
+  return overflows ? PagesForSplits(path) : 0;
+}
+
+int TIndexTree::PagesNeededForReplace(const uint8_t* old_key) {
+  return PagesNeededForDelete(old_key) + Height() + 1;
+}
+
+void TIndexTree::ReservePages(int needed) {
+  int64_t room = (kMaxIndexFileOffset - header_.NextPageOffset) / kIndexPageSize;
+  if (room < 0) room = 0;
+  if (room >= needed) return;
+  if (room + FreePagesUpTo(needed - static_cast<int>(room)) < needed) {
+    store_.Raise(kErrFileFull);
+  }
+}
+
+TPageRef TIndexTree::TakePage() {
+  TIndexDescriptor& descriptor = header_.Indexes[index_];
+  if (descriptor.FirstFreePage != 0) {
+    TPageRef page = Fetch(descriptor.FirstFreePage);
+    // A free page holds no entries; anything else is not free.
+    if (page->EntryCount() != 0) store_.Raise(kErrIndexPagesCorrupt);
+    descriptor.FirstFreePage = page->NextPage();
+    header_modified_ = true;
+    page->Clear();
+    return page;
+  }
+  int64_t offset = header_.NextPageOffset;
+  if (offset < kIndexPageSize || offset % kIndexPageSize != 0) {
+    store_.Raise(kErrIndexPagesCorrupt);
+  }
+  if (offset + kIndexPageSize > kMaxIndexFileOffset) store_.Raise(kErrFileFull);
+  header_.NextPageOffset = static_cast<int32_t>(offset + kIndexPageSize);
+  header_modified_ = true;
+  return cache_.Create(static_cast<int32_t>(offset));
+}
+
+void TIndexTree::FreePage(TPage& page) {
+  TIndexDescriptor& descriptor = header_.Indexes[index_];
+  page.Clear();
+  page.SetNextPage(descriptor.FirstFreePage);
+  descriptor.FirstFreePage = page.Offset();
+  header_modified_ = true;
+}
+
+void TIndexTree::Unlink(TPage& page) {
+  if (page.PrevPage() != 0) {
+    TPageRef left = Fetch(page.PrevPage());
+    left->SetNextPage(page.NextPage());
+  }
+  if (page.NextPage() != 0) {
+    TPageRef right = Fetch(page.NextPage());
+    right->SetPrevPage(page.PrevPage());
+  }
+}
+
+void TIndexTree::SetRoot(int32_t offset) {
+  header_.Indexes[index_].RootPage = offset;
+  header_modified_ = true;
+}
+
+// ---------------------------------------------------------------------------
+// Searching
+
+int TIndexTree::LowerBound(const TPage& page, const uint8_t* key) const {
+  int lo = 0;
+  int hi = page.EntryCount();
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (Compare(page.Key(mid), key) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+int TIndexTree::ChildFor(const TPage& page, const uint8_t* key) const {
+  // The last entry whose key is <= key; the first when key is smaller than
+  // every key (it then belongs at the very front of the first child).
+  int lo = 0;
+  int hi = page.EntryCount();
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (Compare(page.Key(mid), key) <= 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo > 0 ? lo - 1 : 0;
+}
+
+TIndexTree::TSearch TIndexTree::Descend(const uint8_t* key, TPath& path) {
+  path.clear();
+  int32_t before = 0;
+  int32_t offset = RootPage();
+  for (int level = 0;; ++level) {
+    TPageRef page = FetchOnLevel(offset, level);
+    if (page->IsLeaf()) {
+      int i = LowerBound(*page, key);
+      path.push_back({offset, i});
+      TSearch search;
+      search.exact = i < page->EntryCount() && Compare(page->Key(i), key) == 0;
+      search.position = before + i + 1;
+      return search;
+    }
+    int e = ChildFor(*page, key);
+    for (int j = 0; j < e; ++j)
+      before += page->Count(j);
+    path.push_back({offset, e});
+    offset = page->Ref(e);
+  }
+}
+
+void TIndexTree::SetPosition(TIndexPosition& at, const TPage& leaf, int entry,
+                             int32_t position) const {
+  at.Key.assign(leaf.Key(entry), leaf.Key(entry) + format_.KeyLength);
+  at.RecordNo = leaf.Ref(entry);
+  at.Position = position;
+  at.Index = index_;
+  at.Generation = generation_;
+  at.Page = leaf.Offset();
+  at.Entry = entry;
+}
+
+bool TIndexTree::FindExact(const uint8_t* key, TIndexPosition* at) {
+  if (IsEmpty()) return false;
+  TPath path;
+  TSearch search = Descend(key, path);
+  if (search.exact && at != nullptr) {
+    TPageRef leaf = Fetch(path.back().page);
+    SetPosition(*at, *leaf, path.back().entry, search.position);
+  }
+  return search.exact;
+}
+
+int32_t TIndexTree::FindNearest(const uint8_t* key, TIndexPosition* at) {
+  if (IsEmpty()) {
+    if (at != nullptr) at->Clear();
+    return 1;
+  }
+  TPath path;
+  TSearch search = Descend(key, path);
+  if (at != nullptr) {
+    TPageRef leaf = Fetch(path.back().page);
+    if (!MoveTo(*at, std::move(leaf), path.back().entry, search.position)) at->Clear();
+  }
+  return search.position;
+}
+
+int32_t TIndexTree::LastAtMost(const uint8_t* key) {
+  if (IsEmpty()) return 0;
+  TPath path;
+  TSearch search = Descend(key, path);
+  return search.exact ? search.position : search.position - 1;
+}
+
+void TIndexTree::CheckUnique(const uint8_t* key) {
+  if (FindExact(key)) store_.RaiseForIndex(kErrDuplicateKey, DisplayName());
+}
+
+// ---------------------------------------------------------------------------
+// Walking
+
+bool TIndexTree::HintValid(const TIndexPosition& at) const {
+  return at.Index == index_ && at.Generation == generation_ && at.Page != 0;
+}
+
+TIndexTree::TSearch TIndexTree::Locate(const TIndexPosition& at, TPageRef& leaf, int& entry) {
+  if (at.Key.size() != static_cast<size_t>(format_.KeyLength)) {
+    store_.Raise(kErrIndexPagesCorrupt);
+  }
+  if (HintValid(at)) {
+    leaf = Fetch(at.Page);
+    entry = at.Entry;
+    TSearch search;
+    search.exact = true;
+    search.position = at.Position;
+    return search;
+  }
+  TPath path;
+  TSearch search = Descend(at.Key.data(), path);
+  leaf = Fetch(path.back().page);
+  entry = path.back().entry;
+  return search;
+}
+
+bool TIndexTree::MoveTo(TIndexPosition& at, TPageRef leaf, int entry, int32_t position) {
+  if (entry >= leaf->EntryCount()) {
+    int32_t next = leaf->NextPage();
+    if (next == 0) return false;
+    leaf = FetchLeaf(next);
+    entry = 0;
+  } else if (entry < 0) {
+    int32_t prev = leaf->PrevPage();
+    if (prev == 0) return false;
+    leaf = FetchLeaf(prev);
+    entry = leaf->EntryCount() - 1;
+  }
+  SetPosition(at, *leaf, entry, position);
+  return true;
+}
+
+bool TIndexTree::First(TIndexPosition& at) {
+  if (IsEmpty()) return false;
+  int32_t offset = RootPage();
+  for (int level = 0;; ++level) {
+    TPageRef page = FetchOnLevel(offset, level);
+    if (page->IsLeaf()) {
+      SetPosition(at, *page, 0, 1);
+      return true;
+    }
+    offset = page->Ref(0);
+  }
+}
+
+bool TIndexTree::Last(TIndexPosition& at) {
+  if (IsEmpty()) return false;
+  int32_t total = EntryCount();
+  int32_t offset = RootPage();
+  for (int level = 0;; ++level) {
+    TPageRef page = FetchOnLevel(offset, level);
+    if (page->IsLeaf()) {
+      SetPosition(at, *page, page->EntryCount() - 1, total);
+      return true;
+    }
+    offset = page->Ref(page->EntryCount() - 1);
+  }
+}
+
+bool TIndexTree::Next(TIndexPosition& at) {
+  if (!at.OnEntry()) return First(at);
+  if (IsEmpty()) return false;
+  TPageRef leaf;
+  int entry = 0;
+  TSearch search = Locate(at, leaf, entry);
+  // On the key: the entry after it. Key gone: the entry now in its place.
+  if (search.exact) return MoveTo(at, std::move(leaf), entry + 1, search.position + 1);
+  return MoveTo(at, std::move(leaf), entry, search.position);
+}
+
+bool TIndexTree::Prior(TIndexPosition& at) {
+  if (!at.OnEntry()) return Last(at);
+  if (IsEmpty()) return false;
+  TPageRef leaf;
+  int entry = 0;
+  TSearch search = Locate(at, leaf, entry);
+  return MoveTo(at, std::move(leaf), entry - 1, search.position - 1);
+}
+
+int32_t TIndexTree::PositionOf(const TIndexPosition& at) {
+  if (!at.OnEntry() || IsEmpty()) return 0;
+  if (HintValid(at)) return at.Position;
+  if (at.Key.size() != static_cast<size_t>(format_.KeyLength)) {
+    store_.Raise(kErrIndexPagesCorrupt);
+  }
+  TPath path;
+  TSearch search = Descend(at.Key.data(), path);
+  return search.exact ? search.position : 0;
+}
+
+bool TIndexTree::EntryAt(int32_t position, TIndexPosition& at) {
+  if (IsEmpty() || position < 1) return false;
+  int32_t remaining = position;
+  int32_t offset = RootPage();
+  for (int level = 0;; ++level) {
+    TPageRef page = FetchOnLevel(offset, level);
+    if (page->IsLeaf()) {
+      // The counts above led here, so the leaf must hold the entry.
+      if (remaining > page->EntryCount()) store_.Raise(kErrIndexPagesCorrupt);
+      SetPosition(at, *page, remaining - 1, position);
+      return true;
+    }
+    int e = 0;
+    while (e < page->EntryCount() && remaining > page->Count(e)) {
+      remaining -= page->Count(e);
+      ++e;
+    }
+    if (e == page->EntryCount()) return false;  // beyond the last entry
+    offset = page->Ref(e);
+  }
+}
+
+int32_t TIndexTree::EntryCount() {
+  if (IsEmpty()) return 0;
+  return FetchOnLevel(RootPage(), 0)->LeafCount();
+}
+
+int TIndexTree::Height() {
+  if (IsEmpty()) return 0;
+  int32_t offset = RootPage();
+  for (int level = 0;; ++level) {
+    TPageRef page = FetchOnLevel(offset, level);
+    if (page->IsLeaf()) return level + 1;
+    offset = page->Ref(0);
+  }
+}
+
+int32_t TIndexTree::CountRange(const uint8_t* low, const uint8_t* high) {
+  int32_t first = low != nullptr ? FindNearest(low) : 1;
+  int32_t last = high != nullptr ? LastAtMost(high) : EntryCount();
+  return std::max(0, last - first + 1);
+}
+
+void TIndexTree::ScanRange(const uint8_t* low, const uint8_t* high, const TIndexVisitor& visit) {
+  int32_t first = low != nullptr ? FindNearest(low) : 1;
+  int32_t last = high != nullptr ? LastAtMost(high) : EntryCount();
+  ScanPositions(first, last, visit);
+}
+
+void TIndexTree::ScanPositions(int32_t first, int32_t last, const TIndexVisitor& visit) {
+  first = std::max(first, 1);
+  TIndexPosition at;
+  if (first > last || !EntryAt(first, at)) return;
+  TPageRef leaf = Fetch(at.Page);
+  int entry = at.Entry;
+  for (int32_t position = first; position <= last; ++position, ++entry) {
+    if (entry >= leaf->EntryCount()) {
+      int32_t next = leaf->NextPage();
+      if (next == 0) return;
+      leaf = FetchLeaf(next);
+      entry = 0;
+    }
+    if (!visit(leaf->Key(entry), leaf->Ref(entry))) return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Inserting
+
+void TIndexTree::Insert(const uint8_t* key, int32_t record_no) {
+  if (IsEmpty()) {
+    ReservePages(1);
+    Bump();
+    TPageRef page = TakePage();
+    page->SetPageType(kRootLeafPage);
+    page->Insert(0, key, record_no);
+    SetRoot(page->Offset());
+    return;
+  }
+  TPath path;
+  TSearch search = Descend(key, path);
+  if (search.exact) store_.RaiseForIndex(kErrDuplicateKey, DisplayName());
+  {
+    TPageRef leaf = Fetch(path.back().page);
+    bool overflows = leaf->OverfullAfterInsert(path.back().entry, key);
+    leaf.Release();
+    if (overflows) ReservePages(PagesForSplits(path));
+  }
+  Bump();
+  InsertAlongPath(path, key, record_no);
+}
+
+void TIndexTree::InsertAlongPath(TPath& path, const uint8_t* key, int32_t record_no) {
+  const int leaf_level = static_cast<int>(path.size()) - 1;
+  for (int level = 0; level < leaf_level; ++level) {
+    TPageRef page = Fetch(path[level].page);
+    page->SetCount(path[level].entry, page->Count(path[level].entry) + 1);
+  }
+  TPageRef leaf = Fetch(path[leaf_level].page);
+  const int i = path[leaf_level].entry;
+  leaf->Insert(i, key, record_no);
+  bool overfull = leaf->IsOverfull();
+  leaf.Release();
+  if (i == 0) FixParentKeys(path, leaf_level);
+  if (overfull) Split(path, leaf_level);
+}
+
+void TIndexTree::FixParentKeys(const TPath& path, int level) {
+  std::vector<uint8_t> first;
+  {
+    TPageRef page = Fetch(path[level].page);
+    first.assign(page->Key(0), page->Key(0) + format_.KeyLength);
+  }
+  // The smallest key of a subtree is the key of its first entry, so a change
+  // travels up while the changed entry is the first of its page.
+  for (int l = level; l > 0; --l) {
+    TPageRef parent = Fetch(path[l - 1].page);
+    int e = path[l - 1].entry;
+    if (std::memcmp(parent->Key(e), first.data(), first.size()) != 0) {
+      parent->SetKey(e, first.data());
+    }
+    if (e != 0) break;
+  }
+}
+
+void TIndexTree::Split(TPath& path, int level) {
+  TPageRef page = Fetch(path[level].page);
+  TPageRef added = TakePage();
+  const bool leaf = page->IsLeaf();
+  const bool was_root = page->IsRoot();
+  const int c = page->EntryCount();
+  const int keep = (c + 1) / 2;
+  page->SetPageType(leaf ? kLeafPage : kBranchPage);
+  added->SetPageType(leaf ? kLeafPage : kBranchPage);
+  added->MoveFrom(*page, keep, c - keep, 0);
+
+  added->SetPrevPage(page->Offset());
+  added->SetNextPage(page->NextPage());
+  if (page->NextPage() != 0) {
+    TPageRef right = Fetch(page->NextPage());
+    right->SetPrevPage(added->Offset());
+  }
+  page->SetNextPage(added->Offset());
+
+  if (page->IsCompressedLeaf()) BalanceCompressed(*page, *added);
+
+  if (was_root) {
+    TPageRef root = TakePage();
+    root->Insert(0, page->Key(0), page->Offset(), page->LeafCount());
+    root->Insert(1, added->Key(0), added->Offset(), added->LeafCount());
+    SetRoot(root->Offset());
+    return;
+  }
+  TPageRef parent = Fetch(path[level - 1].page);
+  const int e = path[level - 1].entry;
+  parent->SetCount(e, page->LeafCount());
+  parent->Insert(e + 1, added->Key(0), added->Offset(), added->LeafCount());
+  bool overfull = parent->IsOverfull();
+  page.Release();
+  added.Release();
+  parent.Release();
+  if (overfull) Split(path, level - 1);
+}
+
+void TIndexTree::BalanceCompressed(TPage& left, TPage& right) {
+  auto fits = [](const TPage& page) { return page.UsedBytes() <= kPageEntryArea; };
+  while (!fits(left) && left.EntryCount() > 1) {
+    right.MoveFrom(left, left.EntryCount() - 1, 1, 0);
+  }
+  while (!fits(right) && right.EntryCount() > 1) {
+    left.MoveFrom(right, 0, 1, left.EntryCount());
+    if (!fits(left)) {
+      right.MoveFrom(left, left.EntryCount() - 1, 1, 0);
+      break;
+    }
+  }
+  if (!fits(left) || !fits(right)) store_.Raise(kErrIndexPagesCorrupt);
+}
+
+// ---------------------------------------------------------------------------
+// Deleting
+
+void TIndexTree::Delete(const uint8_t* key) {
+  if (IsEmpty()) store_.RaiseForIndex(kErrKeyNotFound, DisplayName());
+  TPath path;
+  if (!Descend(key, path).exact) store_.RaiseForIndex(kErrKeyNotFound, DisplayName());
+  ReservePages(PagesNeededForDelete(key));
+  Bump();
+  DeleteAlongPath(path);
+}
+
+void TIndexTree::DeleteAlongPath(TPath& path) {
+  const int leaf_level = static_cast<int>(path.size()) - 1;
+  for (int level = 0; level < leaf_level; ++level) {
+    TPageRef page = Fetch(path[level].page);
+    page->SetCount(path[level].entry, page->Count(path[level].entry) - 1);
+  }
+  RemoveEntry(path, leaf_level);
+}
+
+void TIndexTree::RemoveEntry(TPath& path, int level) {
+  TPageRef page = Fetch(path[level].page);
+  const int i = path[level].entry;
+  page->Erase(i);
+  const int left = page->EntryCount();
+  if (level == 0) {
+    if (left == 0) {
+      FreePage(*page);
+      SetRoot(0);
+    } else if (!page->IsLeaf() && left == 1) {
+      page.Release();
+      CollapseRoot();
+    } else if (page->IsOverfull()) {
+      page.Release();
+      Split(path, 0);
+    }
+    return;
+  }
+  if (page->IsCompressedLeaf()) {
+    // Compressed leaves have no minimum fill; only an empty one goes, and
+    // one that the erase overfilled is split.
+    if (left == 0) {
+      Unlink(*page);
+      FreePage(*page);
+      page.Release();
+      RemoveEntry(path, level - 1);
+      return;
+    }
+    const bool overfull = page->IsOverfull();
+    page.Release();
+    if (i == 0) FixParentKeys(path, level);
+    if (overfull) Split(path, level);
+    return;
+  }
+  const bool underfull = left < page->Capacity() / 2;
+  page.Release();
+  if (i == 0 && left > 0) FixParentKeys(path, level);
+  if (underfull) Rebalance(path, level);
+}
+
+void TIndexTree::Rebalance(TPath& path, int level) {
+  TPageRef page = Fetch(path[level].page);
+  TPageRef parent = Fetch(path[level - 1].page);
+  const int e = path[level - 1].entry;
+  if (parent->EntryCount() == 1) {
+    // The only child of its parent has no sibling to merge with (its level
+    // neighbours belong to other parents). It stays underfull unless empty.
+    if (page->EntryCount() == 0) {
+      Unlink(*page);
+      FreePage(*page);
+      page.Release();
+      parent.Release();
+      RemoveEntry(path, level - 1);
+    }
+    return;
+  }
+  // The left sibling, except for the first child, which takes the right one.
+  const int s = e == 0 ? 1 : e - 1;
+  TPageRef sibling = Fetch(parent->Ref(s));
+  const int a = page->EntryCount();
+  const int b = sibling->EntryCount();
+  if (b == 0) store_.Raise(kErrIndexPagesCorrupt);
+  if (a + b < page->Capacity()) {
+    sibling->MoveFrom(*page, 0, a, s > e ? 0 : b);
+    Unlink(*page);
+    FreePage(*page);
+    parent->SetKey(s, sibling->Key(0));
+    parent->SetCount(s, sibling->LeafCount());
+    page.Release();
+    sibling.Release();
+    parent.Release();
+    RemoveEntry(path, level - 1);
+    return;
+  }
+  // Redistribute: the sibling keeps the larger half.
+  TPage& left = s < e ? *sibling : *page;
+  TPage& right = s < e ? *page : *sibling;
+  const int total = a + b;
+  const int want_left = s < e ? (total + 1) / 2 : total / 2;
+  if (left.EntryCount() > want_left) {
+    right.MoveFrom(left, want_left, left.EntryCount() - want_left, 0);
+  } else if (left.EntryCount() < want_left) {
+    left.MoveFrom(right, 0, want_left - left.EntryCount(), left.EntryCount());
+  }
+  const int li = std::min(e, s);
+  parent->SetKey(li, left.Key(0));
+  parent->SetCount(li, left.LeafCount());
+  parent->SetKey(li + 1, right.Key(0));
+  parent->SetCount(li + 1, right.LeafCount());
+  page.Release();
+  sibling.Release();
+  parent.Release();
+  if (li == 0) FixParentKeys(path, level - 1);
+}
+
+void TIndexTree::CollapseRoot() {
+  for (int level = 0;; ++level) {
+    if (level >= kMaxLevels) store_.Raise(kErrIndexPagesCorrupt);
+    TPageRef root = Fetch(RootPage());
+    if (root->IsLeaf() || root->EntryCount() != 1) return;
+    const int32_t child_offset = root->Ref(0);
+    FreePage(*root);
+    root.Release();
+    TPageRef child = Fetch(child_offset);
+    child->SetPageType(child->IsLeaf() ? kRootLeafPage : kRootBranchPage);
+    child->SetPrevPage(0);
+    child->SetNextPage(0);
+    SetRoot(child_offset);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Replacing
+
+void TIndexTree::Replace(const uint8_t* old_key, const uint8_t* new_key, int32_t record_no) {
+  if (IsEmpty()) store_.RaiseForIndex(kErrKeyNotFound, DisplayName());
+  TPath path;
+  if (!Descend(old_key, path).exact) store_.RaiseForIndex(kErrKeyNotFound, DisplayName());
+  if (Compare(old_key, new_key) != 0 && FindExact(new_key)) {
+    store_.RaiseForIndex(kErrDuplicateKey, DisplayName());
+  }
+  ReservePages(PagesNeededForReplace(old_key));
+  Bump();
+  DeleteAlongPath(path);
+  Insert(new_key, record_no);
+}
+
+}  // namespace cairn

@@ -1,0 +1,119 @@
+#include "engine/files/page_cache.h"
+
+#include <algorithm>
+
+#include "engine/core/error_codes.h"
+#include "engine/files/index_header.h"
+
+namespace cairn {
+
+TPageRef& TPageRef::operator=(TPageRef&& other) noexcept {
+  if (this != &other) {
+    Release();
+    page_ = other.page_;
+    other.page_ = nullptr;
+  }
+  return *this;
+}
+
+void TPageRef::Release() {
+  if (page_ != nullptr) --page_->pins_;
+  page_ = nullptr;
+}
+
+TPageCache::TPageCache(TPageStore& store, const TPageFormat& format)
+    : store_(store), format_(format) {}
+
+TPageCache::~TPageCache() = default;
+
+bool TPageCache::Contains(int32_t offset) const {
+  return std::any_of(pages_.begin(), pages_.end(),
+                     [offset](const auto& page) { return page->Offset() == offset; });
+}
+
+TPage* TPageCache::Find(int32_t offset) {
+  auto it = std::find_if(pages_.begin(), pages_.end(),
+                         [offset](const auto& page) { return page->Offset() == offset; });
+  if (it == pages_.end()) return nullptr;
+  std::rotate(pages_.begin(), it, it + 1);
+  return pages_.front().get();
+}
+
+TPageRef TPageCache::Pin(TPage* page) {
+  if (page->pins_ >= kMaxPins) store_.Raise(kErrIndexPagesCorrupt);
+  return TPageRef(page);
+}
+
+bool TPageCache::EvictOne() {
+  for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
+    if ((*it)->pins_ == 0 && !(*it)->IsModified()) {
+      pages_.erase(std::next(it).base());
+      return true;
+    }
+  }
+  return false;
+}
+
+void TPageCache::MakeRoom() {
+  if (Size() < kCapacity) return;
+  if (EvictOne()) return;
+  // Pinned pages belong to an operation under way and may be half changed
+  // (an overfull page waiting for its split); they cannot go anyway.
+  std::vector<TPage*> writable;
+  for (const auto& page : pages_) {
+    if (page->IsModified() && page->pins_ == 0 && !page->IsOverfull()) {
+      writable.push_back(page.get());
+    }
+  }
+  store_.WritePages(std::move(writable));
+  if (!EvictOne()) store_.Raise(kErrIndexPagesCorrupt);
+}
+
+TPageRef TPageCache::Fetch(int32_t offset) {
+  if (TPage* page = Find(offset)) return Pin(page);
+  MakeRoom();
+  auto page = std::make_unique<TPage>(offset, format_);
+  std::vector<uint8_t> bytes(kIndexPageSize);
+  store_.ReadPage(offset, bytes.data());
+  if (!page->Decode(bytes.data())) store_.Raise(kErrIndexPagesCorrupt);
+  pages_.insert(pages_.begin(), std::move(page));
+  return Pin(pages_.front().get());
+}
+
+TPageRef TPageCache::Create(int32_t offset) {
+  TPage* page = Find(offset);
+  if (page == nullptr) {
+    MakeRoom();
+    pages_.insert(pages_.begin(), std::make_unique<TPage>(offset, format_));
+    page = pages_.front().get();
+  }
+  page->Clear();
+  return Pin(page);
+}
+
+std::vector<TPage*> TPageCache::ModifiedPages() const {
+  std::vector<TPage*> modified;
+  for (const auto& page : pages_) {
+    if (page->IsModified()) modified.push_back(page.get());
+  }
+  return modified;
+}
+
+size_t TPageCache::WriteBack() {
+  return store_.WritePages(ModifiedPages());
+}
+
+void TPageCache::Drop() {
+  // A pinned page is in use by an operation that is still running.
+  for (const auto& page : pages_) {
+    if (page->pins_ != 0) store_.Raise(kErrIndexPagesCorrupt);
+  }
+  pages_.clear();
+}
+
+void TPageCache::SetFormat(const TPageFormat& format) {
+  Drop();
+  format_ = format;
+}
+
+}  // namespace cairn
