@@ -237,6 +237,34 @@ void TDataFile::ReadAhead(int32_t n, int32_t count) {
   }
 }
 
+void TDataFile::ReadRecordAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward,
+                                     uint8_t* record) {
+  int32_t n = at.RecordNo;
+  if (cache_.Find(n) == nullptr) {
+    // Read with it the records that the next entries name, while their
+    // numbers run on consecutively in the direction of travel.
+    int32_t limit = std::max(1, kReadAheadBytes / std::max(1, layout_.RecordSize()));
+    std::vector<int32_t> following;
+    int32_t first = forward ? at.Position + 1 : std::max(1, at.Position - limit + 1);
+    int32_t last = forward ? at.Position + limit - 1 : at.Position - 1;
+    if (at.Position > 0 && first <= last) {
+      tree.ScanPositions(first, last, [&](const uint8_t*, int32_t record_no) {
+        following.push_back(record_no);
+        return true;
+      });
+    }
+    if (!forward) std::reverse(following.begin(), following.end());
+    int32_t count = 1;
+    int32_t step = forward ? 1 : -1;
+    for (int32_t next : following) {
+      if (next != n + step * count) break;
+      ++count;
+    }
+    ReadAhead(forward ? n : n - count + 1, count);
+  }
+  ReadRecord(n, record);
+}
+
 void TDataFile::ReadRecord(int32_t n, uint8_t* record) {
   TRecord* cached = CachedRecord(n);
   std::memcpy(record, cached->bytes.data(), cached->bytes.size());
@@ -253,16 +281,21 @@ int32_t TDataFile::NextRecordID() {
   return id;
 }
 
-int32_t TDataFile::AllocateRecord(int32_t record_id, const uint8_t* fields) {
+int32_t TDataFile::AllocateRecord(int32_t record_id, const uint8_t* fields,
+                                  std::vector<uint8_t>* reused) {
   int32_t n;
   TRecord* record;
+  reused->clear();
   if (header_.FirstFreeRecord != 0 && index_file_.HasPrimaryIndex()) {
     n = header_.FirstFreeRecord;
     record = CachedRecord(n);
+    if (!RecordIsDeleted(record->bytes.data())) Raise(kErrRecordBuffersCorrupt);
+    *reused = record->bytes;
     header_.FirstFreeRecord = RecordNumberOf(record->bytes.data());
   } else {
     n = header_.NextRecordNo;
-    if (int64_t{n} + 1 > kMaxRecordNumber || int64_t{n} * layout_.RecordSize() > kMaxRecordBytes) {
+    if (int64_t{n} + 1 > kMaxRecordNumber ||
+        int64_t{n} * layout_.RecordSize() > kMaxRecordBytes) {
       Raise(kErrFileFull);
     }
     header_.NextRecordNo = n + 1;
@@ -288,6 +321,13 @@ void TDataFile::SaveBlobValues(TRecord* record, uint8_t* caller_record) {
   blob_file_.CloseRecordValues(caller_record);
 }
 
+void TDataFile::DiscardFailedChange() {
+  // What a failed change left in memory goes; the files still hold the state
+  // before it, since every change is written back as a whole at its end.
+  index_file_.ReadHeader();
+  if (blob_open_) blob_file_.ReadHeader();
+}
+
 int32_t TDataFile::InsertRecord(uint8_t* record) {
   RequireWritable();
   ValidateRecord(record);
@@ -296,9 +336,12 @@ int32_t TDataFile::InsertRecord(uint8_t* record) {
   int32_t n = 0;
   try {
     int32_t id = NextRecordID();
-    n = AllocateRecord(id, record);
+    std::vector<uint8_t> reused;
+    n = AllocateRecord(id, record, &reused);
     TRecord* stored = cache_.Find(n);
     TRecordPin pin(cache_, stored);
+    // Every unique index is checked before any key is added.
+    index_file_.InsertRecordKeys(stored->bytes.data(), n, reused.empty() ? nullptr : reused.data());
     SaveBlobValues(stored, record);
     index_file_.AdjustLiveRecordCount(1);
     std::memcpy(record, stored->bytes.data(), stored->bytes.size());
@@ -308,8 +351,7 @@ int32_t TDataFile::InsertRecord(uint8_t* record) {
     if (n != 0) cache_.Remove(n);
     header_ = saved_header;
     header_modified_ = saved_modified;
-    // Blocks a failed save changed in memory are dropped with the header.
-    if (blob_open_) blob_file_.ReadHeader();
+    DiscardFailedChange();
     throw;
   }
   WriteBack(true);
@@ -327,9 +369,12 @@ void TDataFile::ModifyRecord(int32_t n, uint8_t* record) {
     std::memcpy(stored->bytes.data() + kRecordHeaderSize, record + kRecordHeaderSize,
                 stored->bytes.size() - kRecordHeaderSize);
     stored->modified = true;
+    // Only the keys that changed are replaced; a duplicate changes nothing.
+    index_file_.UpdateRecordKeys(previous.data(), stored->bytes.data(), n);
     SaveBlobValues(stored, record);
   } catch (...) {
     stored->bytes = previous;
+    DiscardFailedChange();
     throw;
   }
   std::memcpy(record, stored->bytes.data(), stored->bytes.size());
@@ -352,6 +397,7 @@ void TDataFile::DeleteRecord(int32_t n) {
   TRecord* stored = CachedRecord(n);
   TRecordPin pin(cache_, stored);
   uint8_t* bytes = stored->bytes.data();
+  index_file_.DeleteRecordKeys(bytes, n);
   FreeBlobValues(bytes, n);
   SetRecordDeleted(bytes, true);
   bool chained = header_.FirstFreeRecord != 0 && index_file_.HasPrimaryIndex();
@@ -399,7 +445,7 @@ void TDataFile::WriteHeader(bool force) {
 void TDataFile::WriteBack(bool force_headers) {
   WriteRecords();
   WriteHeader(force_headers);
-  index_file_.WriteBack();
+  index_file_.WriteBack(false);
   if (blob_open_) blob_file_.WriteBack(force_headers);
 }
 

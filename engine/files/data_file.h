@@ -76,6 +76,11 @@ class TDataFile : public TFileHandler {
   // Copies physical record `n` into `record` (RecordSize bytes). A record not
   // in the cache is read together with the records after it.
   void ReadRecord(int32_t n, uint8_t* record);
+  // Copies the record an index walk stands on. A record not in the cache is
+  // read together with the records the following entries name (in the
+  // direction of travel) while their numbers run on consecutively.
+  void ReadRecordAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward,
+                            uint8_t* record);
   // Makes sure records n ... n + count - 1 are cached, reading the missing
   // ones with one read (used when an index names consecutive records).
   void ReadAhead(int32_t n, int32_t count);
@@ -114,7 +119,10 @@ class TDataFile : public TFileHandler {
   void RequireLive(int32_t n);
   TRecord* CachedRecord(int32_t n);
   int32_t NextRecordID();
-  int32_t AllocateRecord(int32_t record_id, const uint8_t* fields);
+  // Chooses the slot of a new record and fills it; `reused` receives the
+  // deleted record whose slot was taken (empty when appended).
+  int32_t AllocateRecord(int32_t record_id, const uint8_t* fields, std::vector<uint8_t>* reused);
+  void DiscardFailedChange();
   void SaveBlobValues(TRecord* record, uint8_t* caller_record);
   void FreeBlobValues(uint8_t* record, int32_t n);
   void WriteRecords();

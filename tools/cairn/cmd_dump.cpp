@@ -1,20 +1,53 @@
 #include <iostream>
 #include <vector>
 
+#include "engine/core/code_page.h"
 #include "engine/files/record_header.h"
 #include "tools/cairn/commands.h"
 #include "tools/cairn/record_json.h"
 
 namespace cairn::tool {
+namespace {
+
+void Print(TDataFile& table, int32_t n, const uint8_t* record) {
+  std::cout << RecordToJson(table, n, record).Write() << "\n";
+}
+
+// Live records in physical order.
+void DumpPhysical(TDataFile& table) {
+  std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
+  for (int32_t n = 1; n <= table.PhysicalRecordCount(); ++n) {
+    table.ReadRecord(n, record.data());
+    if (!RecordIsDeleted(record.data())) Print(table, n, record.data());
+  }
+}
+
+// Records in the order of an index, walking its leaves.
+void DumpIndex(TDataFile& table, int index) {
+  TIndexTree& tree = table.Indexes().Tree(index);
+  std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
+  TIndexPosition at;
+  for (bool ok = tree.First(at); ok; ok = tree.Next(at)) {
+    table.ReadRecordAlongIndex(tree, at, true, record.data());
+    Print(table, at.RecordNo, record.data());
+  }
+}
+
+}  // namespace
 
 int DumpCommand(const TArgs& args) {
-  TCommandLine command_line(args, TableOptions(), 1, 1);
+  TCommandLine command_line(args, TableOptions({{"--index", true, false}}), 1, 1);
   std::unique_ptr<TDataFile> table = OpenTable(command_line.Positional()[0], command_line, true);
-  std::vector<uint8_t> record(static_cast<size_t>(table->RecordSize()));
-  for (int32_t n = 1; n <= table->PhysicalRecordCount(); ++n) {
-    table->ReadRecord(n, record.data());
-    if (RecordIsDeleted(record.data())) continue;
-    std::cout << RecordToJson(*table, n, record.data()).Write() << "\n";
+  if (!command_line.Has("--index")) {
+    DumpPhysical(*table);
+  } else {
+    TIndexFile& indexes = table->Indexes();
+    indexes.SelectIndex(Utf8ToCp1252(command_line.Value("--index")));
+    if (indexes.IsNaturalOrder()) {
+      DumpPhysical(*table);
+    } else {
+      DumpIndex(*table, indexes.CurrentIndex());
+    }
   }
   table->CloseTable();
   return 0;

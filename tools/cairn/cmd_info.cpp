@@ -51,7 +51,7 @@ TJson FieldJson(const TFieldDescriptor& f) {
   return field;
 }
 
-TJson IndexJson(const TDataFile& table, int number, const TIndexDescriptor& d) {
+TJson IndexJson(TDataFile& table, int number, const TIndexDescriptor& d) {
   TJson index = TJson::Object();
   index.Set("number", TJson::Integer(number));
   index.Set("name", Text(d.IndexName));
@@ -71,6 +71,12 @@ TJson IndexJson(const TDataFile& table, int number, const TIndexDescriptor& d) {
   index.Set("key_length", TJson::Integer(d.KeyLength));
   index.Set("compression", TJson::Integer(d.Compression));
   index.Set("root_page", TJson::Integer(d.RootPage));
+  TIndexFile& indexes = table.Indexes();
+  if (indexes.HasTree(number)) {
+    TIndexTree& tree = indexes.Tree(number);
+    index.Set("entries", TJson::Integer(tree.EntryCount()));
+    index.Set("height", TJson::Integer(tree.Height()));
+  }
   return index;
 }
 
