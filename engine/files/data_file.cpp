@@ -294,8 +294,7 @@ int32_t TDataFile::AllocateRecord(int32_t record_id, const uint8_t* fields,
     header_.FirstFreeRecord = RecordNumberOf(record->bytes.data());
   } else {
     n = header_.NextRecordNo;
-    if (int64_t{n} + 1 > kMaxRecordNumber ||
-        int64_t{n} * layout_.RecordSize() > kMaxRecordBytes) {
+    if (int64_t{n} + 1 > kMaxRecordNumber || int64_t{n} * layout_.RecordSize() > kMaxRecordBytes) {
       Raise(kErrFileFull);
     }
     header_.NextRecordNo = n + 1;

@@ -2,7 +2,9 @@
 // exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "tests/support/child_process.h"
@@ -142,6 +144,88 @@ TEST_F(CairnCliTest, EncipheredTablesNeedThePassword) {
                 .exit_status,
             0);
   EXPECT_EQ(Cairn({"dump", table, "--password=Open Sesame"}).out, "{\"Note\":\"" + memo + "\"}\n");
+}
+
+// IDs of the dumped lines, in order.
+std::vector<int64_t> DumpedIds(const std::string& out) {
+  std::vector<int64_t> ids;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    ids.push_back(TJson::Parse(line).Find("ID")->AsInteger());
+  }
+  return ids;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return s;
+}
+
+TEST_F(CairnCliTest, ImportedTablesReadBackInEveryIndexOrder) {
+  std::string table = Table(R"({"fields": [{"name": "ID", "type": "autoinc"},
+      {"name": "Title", "type": "string", "size": 100}, {"name": "Priority", "type": "smallint"}],
+    "primary": {"fields": ["ID"]},
+    "indexes": [
+      {"name": "T0", "fields": ["Title"], "case_insensitive": true, "compression": 0},
+      {"name": "T1", "fields": ["Title"], "case_insensitive": true, "compression": 1},
+      {"name": "T2", "fields": ["Title"], "case_insensitive": true, "compression": 2},
+      {"name": "T3", "fields": ["Title"], "case_insensitive": true, "compression": 3},
+      {"name": "Urgent", "fields": ["Priority"], "descending": true, "compression": 3}]})");
+  constexpr int kCount = 1500;
+  std::mt19937 random(7);
+  const char* words[] = {"plan", "Plan", "idea", "IDEA", "garden", "Gardens", "x", ""};
+  struct Row {
+    int64_t id;
+    std::string title;
+    int priority;
+  };
+  std::vector<Row> rows;
+  std::string lines;
+  for (int i = 1; i <= kCount; ++i) {
+    Row row{i, std::string(words[random() % 8]) + " " + std::to_string(random() % 500),
+            static_cast<int>(random() % 5)};
+    lines +=
+        "{\"Title\":\"" + row.title + "\",\"Priority\":" + std::to_string(row.priority) + "}\n";
+    rows.push_back(row);
+  }
+  TRunResult imported = Cairn({"import", table, WriteFile("rows.jsonl", lines)});
+  ASSERT_EQ(imported.exit_status, 0) << imported.err;
+
+  std::vector<int64_t> by_id;
+  for (const Row& row : rows)
+    by_id.push_back(row.id);
+  EXPECT_EQ(DumpedIds(Cairn({"dump", table, "--index", ""}).out), by_id);
+
+  // Case-insensitive titles, equal titles in record-ID order (the key's suffix).
+  std::vector<Row> sorted = rows;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Row& a, const Row& b) { return Upper(a.title) < Upper(b.title); });
+  std::vector<int64_t> by_title;
+  for (const Row& row : sorted)
+    by_title.push_back(row.id);
+  for (const char* index : {"T0", "t1", "T2", "T3"}) {
+    EXPECT_EQ(DumpedIds(Cairn({"dump", table, "--index", index}).out), by_title) << index;
+  }
+  // A descending index reverses the whole key, record-ID suffix included.
+  sorted = rows;
+  std::sort(sorted.begin(), sorted.end(), [](const Row& a, const Row& b) {
+    return a.priority != b.priority ? a.priority > b.priority : a.id > b.id;
+  });
+  std::vector<int64_t> urgent;
+  for (const Row& row : sorted)
+    urgent.push_back(row.id);
+  EXPECT_EQ(DumpedIds(Cairn({"dump", table, "--index", "Urgent"}).out), urgent);
+
+  TJson info = TJson::Parse(Cairn({"info", table}).out);
+  for (const TJson& index : info.Find("indexes")->Items()) {
+    EXPECT_EQ(index.Find("entries")->AsInteger(), kCount) << index.Write();
+  }
+  EXPECT_EQ(info.Find("indexes")->Items()[1].Find("height")->AsInteger(), 3);
+  TRunResult unknown = Cairn({"dump", table, "--index", "Nope"});
+  EXPECT_EQ(unknown.exit_status, 1);
+  EXPECT_NE(unknown.err.find("Cairn Engine Error # 10022 Invalid secondary index name Nope"),
+            std::string::npos);
 }
 
 TEST_F(CairnCliTest, TableNamesInAnyFormOpenTheSameTable) {
