@@ -1,6 +1,7 @@
 #include "engine/files/blob_block_cache.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace cairn {
 
@@ -37,49 +38,12 @@ void TBlockPin::Release() {
 
 void TBlockCache::Reset(int capacity, int block_size) {
   Clear();
-  capacity_ = capacity;
+  cache_.SetCapacity(static_cast<size_t>(capacity));
   block_size_ = block_size;
 }
 
-TBlock* TBlockCache::Find(int32_t offset) {
-  auto found = index_.find(offset);
-  if (found == index_.end()) return nullptr;
-  blocks_.splice(blocks_.begin(), blocks_, found->second);
-  return &*found->second;
-}
-
-bool TBlockCache::MakeRoom() {
-  if (Count() < capacity_) return true;
-  for (auto it = blocks_.end(); it != blocks_.begin();) {
-    --it;
-    if (it->PinCount() == 0 && !it->IsModified()) {
-      index_.erase(it->Offset());
-      blocks_.erase(it);
-      return true;
-    }
-  }
-  return false;
-}
-
 TBlock* TBlockCache::Add(int32_t offset) {
-  blocks_.emplace_front(offset, block_size_);
-  index_[offset] = blocks_.begin();
-  return &blocks_.front();
-}
-
-std::vector<TBlock*> TBlockCache::ModifiedBlocks() {
-  std::vector<TBlock*> modified;
-  for (TBlock& block : blocks_) {
-    if (block.IsModified()) modified.push_back(&block);
-  }
-  std::sort(modified.begin(), modified.end(),
-            [](const TBlock* a, const TBlock* b) { return a->Offset() < b->Offset(); });
-  return modified;
-}
-
-void TBlockCache::Clear() {
-  index_.clear();
-  blocks_.clear();
+  return cache_.Insert(std::make_unique<TBlock>(offset, block_size_));
 }
 
 }  // namespace cairn

@@ -9,11 +9,10 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/files/blob_header.h"
+#include "engine/files/mru_cache.h"
 
 namespace cairn {
 
@@ -39,10 +38,13 @@ class TBlock {
   // Zeroes the header and the data bytes.
   void Clear();
 
+  // Changed through the cache (TBlockCache::MarkModified), which keeps the
+  // list of blocks to write back.
   bool IsModified() const { return modified_; }
-  void MarkModified() { modified_ = true; }
-  void MarkClean() { modified_ = false; }
+  void SetModified(bool modified) { modified_ = modified; }
 
+  int32_t Key() const { return offset_; }
+  bool IsPinned() const { return pins_ > 0; }
   int PinCount() const { return pins_; }
   // False, and nothing changes, when the block is already pinned
   // kMaxBlockPins times.
@@ -82,32 +84,32 @@ class TBlockCache {
  public:
   // Drops every block and sets the geometry of the blocks to come.
   void Reset(int capacity, int block_size);
-  int Capacity() const { return capacity_; }
-  int Count() const { return static_cast<int>(blocks_.size()); }
+  int Capacity() const { return static_cast<int>(cache_.Capacity()); }
+  int Count() const { return static_cast<int>(cache_.Count()); }
 
   // The cached block at `offset` made the most recently used, or nullptr.
-  TBlock* Find(int32_t offset);
-  bool Contains(int32_t offset) const { return index_.contains(offset); }
+  TBlock* Find(int32_t offset) { return cache_.Find(offset); }
+  bool Contains(int32_t offset) const { return cache_.Contains(offset); }
 
   // True when one more block fits, evicting the least recently used block
   // that is neither pinned nor modified if the cache is full. False when
   // every cached block is pinned or modified.
-  bool MakeRoom();
+  bool MakeRoom() { return cache_.MakeRoom(); }
   // A new zero-filled clean block at `offset`, the most recently used. The
   // caller has made room for it and `offset` is not cached yet.
   TBlock* Add(int32_t offset);
 
+  void MarkModified(TBlock* block) { cache_.MarkModified(block); }
   // The modified blocks in ascending order of offset.
-  std::vector<TBlock*> ModifiedBlocks();
+  std::vector<TBlock*> ModifiedBlocks() const { return cache_.ModifiedItems(); }
+  // After the modified blocks were written back.
+  void MarkAllClean() { cache_.MarkAllClean(); }
   // Drops every block, modified ones included.
-  void Clear();
+  void Clear() { cache_.Clear(); }
 
  private:
-  using TList = std::list<TBlock>;
-  int capacity_ = 0;
   int block_size_ = 0;
-  TList blocks_;  // most recently used first
-  std::unordered_map<int32_t, TList::iterator> index_;
+  TMruCache<TBlock> cache_;
 };
 
 }  // namespace cairn

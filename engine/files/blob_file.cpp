@@ -8,6 +8,7 @@
 #include "engine/core/byte_order.h"
 #include "engine/core/cairn_error.h"
 #include "engine/core/cipher.h"
+#include "engine/files/run_writer.h"
 #include "engine/files/table_file_names.h"
 
 namespace cairn {
@@ -187,7 +188,7 @@ int32_t TBlobFile::AppendBlock() {
     Raise(kErrBlobBuffersCorrupt);
   }
   // Zero-filled and modified, so that the file grows when it is written back.
-  NewCachedBlock(offset)->MarkModified();
+  cache_.MarkModified(NewCachedBlock(offset));
   header_.NextBlockOffset = offset + block_size_;
   MarkHeaderModified();
   return offset;
@@ -200,7 +201,7 @@ int32_t TBlobFile::AllocateBlock() {
   header_.FirstFreeBlock = block->Header().NextBlock;
   MarkHeaderModified();
   block->Clear();
-  block->MarkModified();
+  cache_.MarkModified(block.Get());
   return offset;
 }
 
@@ -210,33 +211,22 @@ void TBlobFile::FreeBlock(int32_t offset) {
   TBlockHeader header = block->Header();
   header.NextBlock = header_.FirstFreeBlock;
   block->SetHeader(header);
-  block->MarkModified();
+  cache_.MarkModified(block.Get());
   header_.FirstFreeBlock = offset;
   MarkHeaderModified();
 }
 
 void TBlobFile::WriteBlocks() {
   std::vector<TBlock*> blocks = cache_.ModifiedBlocks();
-  const size_t size = static_cast<size_t>(block_size_);
-  std::vector<uint8_t> run;
-  for (size_t begin = 0; begin < blocks.size();) {
-    size_t end = begin + 1;
-    while (end < blocks.size() &&
-           blocks[end]->Offset() == blocks[end - 1]->Offset() + block_size_) {
-      ++end;
-    }
-    run.resize((end - begin) * size);
-    for (size_t i = begin; i < end; ++i) {
-      uint8_t* bytes = run.data() + (i - begin) * size;
-      std::memcpy(bytes, blocks[i]->Bytes(), size);
-      if (encrypted_) CipherBlock(bytes);
-    }
-    WriteAt(blocks[begin]->Offset(), run.data(), run.size());
-    for (size_t i = begin; i < end; ++i)
-      blocks[i]->MarkClean();
-    blocks_written_ = true;
-    begin = end;
-  }
+  WriteInRuns(
+      *this, blocks, static_cast<size_t>(block_size_),
+      [](const TBlock* block) { return block->Offset(); },
+      [this](const TBlock* block, uint8_t* bytes) {
+        std::memcpy(bytes, block->Bytes(), static_cast<size_t>(block_size_));
+        if (encrypted_) CipherBlock(bytes);
+      });
+  if (!blocks.empty()) blocks_written_ = true;
+  cache_.MarkAllClean();
 }
 
 // ---------------------------------------------------------------------------
@@ -353,7 +343,7 @@ void TBlobFile::WriteValue(TBlobBuffer& buffer) {
     header.BlobLength = i == 0 ? static_cast<int32_t>(length) : 0;
     block->SetHeader(header);
     std::memcpy(block->Data(), buffer.Bytes.data() + written, static_cast<size_t>(n));
-    block->MarkModified();
+    cache_.MarkModified(block.Get());
     written += n;
     previous = current;
     current = next;

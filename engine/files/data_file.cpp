@@ -10,6 +10,7 @@
 #include "engine/files/record_defaults.h"
 #include "engine/files/record_header.h"
 #include "engine/files/record_validator.h"
+#include "engine/files/run_writer.h"
 #include "engine/files/table_file_names.h"
 
 namespace cairn {
@@ -224,13 +225,13 @@ void TDataFile::ReadAhead(int32_t n, int32_t count) {
   count = std::min(count, PhysicalRecordCount() - n + 1);
   if (n < 1 || count < 1) return;
   size_t record_size = static_cast<size_t>(layout_.RecordSize());
-  std::vector<uint8_t> bytes(record_size * static_cast<size_t>(count));
-  ReadAt(RecordOffset(n), bytes.data(), bytes.size());
+  read_buffer_.resize(record_size * static_cast<size_t>(count));
+  ReadAt(RecordOffset(n), read_buffer_.data(), read_buffer_.size());
   for (int32_t i = 0; i < count; ++i) {
     // Records already cached may hold changes not yet written: keep them.
-    if (cache_.Find(n + i) != nullptr) continue;
-    TRecord* record = cache_.Add(n + i);
-    std::memcpy(record->bytes.data(), bytes.data() + record_size * static_cast<size_t>(i),
+    if (cache_.Contains(n + i)) continue;
+    TRecord* record = cache_.Add(n + i, true);
+    std::memcpy(record->bytes.data(), read_buffer_.data() + record_size * static_cast<size_t>(i),
                 record_size);
     if (header_.Encrypted != 0) Cipher(record->bytes.data(), record_size, kRecordCipher);
     if (!RecordIsDeleted(record->bytes.data())) SetRecordNumber(record->bytes.data(), n + i);
@@ -240,24 +241,15 @@ void TDataFile::ReadAhead(int32_t n, int32_t count) {
 void TDataFile::ReadRecordAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward,
                                      uint8_t* record) {
   int32_t n = at.RecordNo;
-  if (cache_.Find(n) == nullptr) {
+  if (!cache_.Contains(n)) {
     // Read with it the records that the next entries name, while their
     // numbers run on consecutively in the direction of travel.
     int32_t limit = std::max(1, kReadAheadBytes / std::max(1, layout_.RecordSize()));
-    std::vector<int32_t> following;
-    int32_t first = forward ? at.Position + 1 : std::max(1, at.Position - limit + 1);
-    int32_t last = forward ? at.Position + limit - 1 : at.Position - 1;
-    if (at.Position > 0 && first <= last) {
-      tree.ScanPositions(first, last, [&](const uint8_t*, int32_t record_no) {
-        following.push_back(record_no);
-        return true;
-      });
-    }
-    if (!forward) std::reverse(following.begin(), following.end());
-    int32_t count = 1;
     int32_t step = forward ? 1 : -1;
-    for (int32_t next : following) {
-      if (next != n + step * count) break;
+    int32_t count = 1;
+    TIndexPosition probe = at;
+    while (count < limit && (forward ? tree.Next(probe) : tree.Prior(probe)) &&
+           probe.RecordNo == n + step * count) {
       ++count;
     }
     ReadAhead(forward ? n : n - count + 1, count);
@@ -307,7 +299,7 @@ int32_t TDataFile::AllocateRecord(int32_t record_id, const uint8_t* fields,
   SetRecordId(bytes, record_id);
   std::memcpy(bytes + kRecordHeaderSize, fields + kRecordHeaderSize,
               record->bytes.size() - kRecordHeaderSize);
-  record->modified = true;
+  cache_.MarkModified(record);
   MarkHeaderModified();
   return n;
 }
@@ -367,7 +359,7 @@ void TDataFile::ModifyRecord(int32_t n, uint8_t* record) {
   try {
     std::memcpy(stored->bytes.data() + kRecordHeaderSize, record + kRecordHeaderSize,
                 stored->bytes.size() - kRecordHeaderSize);
-    stored->modified = true;
+    cache_.MarkModified(stored);
     // Only the keys that changed are replaced; a duplicate changes nothing.
     index_file_.UpdateRecordKeys(previous.data(), stored->bytes.data(), n);
     SaveBlobValues(stored, record);
@@ -402,32 +394,23 @@ void TDataFile::DeleteRecord(int32_t n) {
   bool chained = header_.FirstFreeRecord != 0 && index_file_.HasPrimaryIndex();
   SetRecordNumber(bytes, chained ? header_.FirstFreeRecord : 0);
   header_.FirstFreeRecord = n;
-  stored->modified = true;
+  cache_.MarkModified(stored);
   MarkHeaderModified();
   index_file_.AdjustLiveRecordCount(-1);
   WriteBack(true);
 }
 
 void TDataFile::WriteRecords() {
-  std::vector<TRecord*> modified = cache_.ModifiedRecords();
   size_t record_size = static_cast<size_t>(layout_.RecordSize());
-  std::vector<uint8_t> run;
-  for (size_t i = 0; i < modified.size();) {
-    // One write per run of consecutive record numbers.
-    size_t j = i + 1;
-    while (j < modified.size() && modified[j]->number == modified[j - 1]->number + 1)
-      ++j;
-    run.resize(record_size * (j - i));
-    for (size_t k = i; k < j; ++k) {
-      uint8_t* slot = run.data() + record_size * (k - i);
-      std::memcpy(slot, modified[k]->bytes.data(), record_size);
-      if (header_.Encrypted != 0) Cipher(slot, record_size, kRecordCipher);
-    }
-    WriteAt(RecordOffset(modified[i]->number), run.data(), run.size());
-    for (size_t k = i; k < j; ++k)
-      modified[k]->modified = false;
-    i = j;
-  }
+  WriteInRuns(
+      *this, cache_.ModifiedRecords(), record_size,
+      [this](const TRecord* record) { return RecordOffset(record->number); },
+      [this, record_size](const TRecord* record, uint8_t* bytes) {
+        std::memcpy(bytes, record->bytes.data(), record_size);
+        // Each record is a cipher stream of its own.
+        if (header_.Encrypted != 0) Cipher(bytes, record_size, kRecordCipher);
+      });
+  cache_.MarkAllClean();
 }
 
 void TDataFile::WriteHeader(bool force) {

@@ -135,6 +135,7 @@ class TDataFile : public TFileHandler {
   bool header_modified_ = false;
   TRecordLayout layout_;
   TRecordCache cache_;
+  std::vector<uint8_t> read_buffer_;  // one read-ahead's bytes
   TIndexFile index_file_;
   TBlobFile blob_file_;
   bool blob_open_ = false;

@@ -1,18 +1,18 @@
-// TRecordCache: the data file's most-recently-used list of record buffers.
+// TRecordCache: the data file's most-recently-used list of record buffers,
+// at most min(131070 / record size, 65535) of them.
 //
-// Invariants: a record number appears at most once; a pinned buffer is never
-// reused for another record; a modified buffer is reused only after it has
-// been written back. When the list is full and nothing can be reused, the
-// owner is asked to write back, and if still nothing is free the cache raises
-// 8962.
+// A pinned buffer is never reused for another record; a modified buffer is
+// reused only after it has been written back. When the list is full and
+// nothing can be reused, the owner is asked to write back, and if still
+// nothing is free the cache raises 8962.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
-#include <unordered_map>
 #include <vector>
+
+#include "engine/files/mru_cache.h"
 
 namespace cairn {
 
@@ -23,6 +23,11 @@ struct TRecord {
   int32_t number = 0;
   bool modified = false;
   int pins = 0;
+
+  int32_t Key() const { return number; }
+  bool IsPinned() const { return pins > 0; }
+  bool IsModified() const { return modified; }
+  void SetModified(bool value) { modified = value; }
 };
 
 inline constexpr int kMaxRecordPins = 64;
@@ -35,35 +40,33 @@ class TRecordCache {
 
   // Sets the record size and the list's limit: min(131070 / size, 65535).
   void Configure(int record_size);
-  size_t Limit() const { return limit_; }
-  size_t Count() const { return map_.size(); }
+  size_t Limit() const { return cache_.Capacity(); }
+  size_t Count() const { return cache_.Count(); }
 
   // The cached record `n` (made most recently used), or nullptr.
-  TRecord* Find(int32_t n);
-  // A buffer for record `n`, zero-filled, reusing the least recently used
-  // reusable buffer when the list is full.
-  TRecord* Add(int32_t n);
-  void Remove(int32_t n);
-  void Clear();
+  TRecord* Find(int32_t n) { return cache_.Find(n); }
+  bool Contains(int32_t n) const { return cache_.Contains(n); }
+  // A buffer for record `n`, reusing the least recently used reusable buffer
+  // when the list is full. Its bytes are zero unless `uninitialised`.
+  TRecord* Add(int32_t n, bool uninitialised = false);
+  void Remove(int32_t n) { cache_.Remove(n); }
+  void Clear() { cache_.Clear(); }
   // Trims the list back to its limit (closing).
-  void Trim();
+  void Trim() { cache_.Trim(); }
 
   void Pin(TRecord* record);
   void Unpin(TRecord* record);
 
+  void MarkModified(TRecord* record) { cache_.MarkModified(record); }
   // Modified records in ascending record number.
-  std::vector<TRecord*> ModifiedRecords();
+  std::vector<TRecord*> ModifiedRecords() const { return cache_.ModifiedItems(); }
+  void MarkAllClean() { cache_.MarkAllClean(); }
 
  private:
-  using TList = std::list<std::unique_ptr<TRecord>>;
-  TRecord* Reclaim();
-
   std::function<void()> write_back_;
   std::function<void(int)> raise_;
   int record_size_ = 0;
-  size_t limit_ = 1;
-  TList mru_;  // front = most recently used
-  std::unordered_map<int32_t, TList::iterator> map_;
+  TMruCache<TRecord> cache_;
 };
 
 // Holds a pin for the lifetime of a scope.

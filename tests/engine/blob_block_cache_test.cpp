@@ -39,7 +39,7 @@ TEST_F(BlockCacheTest, NeverEvictsPinnedOrModifiedBlocks) {
   TBlockPin first_pin(first);
   ASSERT_TRUE(second->Pin());
   auto second_pin = std::make_unique<TBlockPin>(second);
-  cache_.Find(640)->MarkModified();
+  cache_.MarkModified(cache_.Find(640));
   EXPECT_FALSE(cache_.MakeRoom());
   EXPECT_EQ(cache_.Count(), 3);
 
@@ -52,7 +52,7 @@ TEST_F(BlockCacheTest, NeverEvictsPinnedOrModifiedBlocks) {
   // Once written back (clean), the modified block may go too.
   ASSERT_TRUE(cache_.Add(576)->Pin());
   EXPECT_FALSE(cache_.MakeRoom());
-  cache_.Find(640)->MarkClean();
+  cache_.MarkAllClean();
   EXPECT_TRUE(cache_.MakeRoom());
   EXPECT_FALSE(cache_.Contains(640));
   EXPECT_TRUE(cache_.Contains(512));
@@ -67,8 +67,8 @@ TEST_F(BlockCacheTest, ABlockTakesAtMostSixtyFourPins) {
 }
 
 TEST_F(BlockCacheTest, ListsModifiedBlocksByOffset) {
-  cache_.Find(640)->MarkModified();
-  cache_.Find(512)->MarkModified();
+  cache_.MarkModified(cache_.Find(640));
+  cache_.MarkModified(cache_.Find(512));
   std::vector<int32_t> offsets;
   for (TBlock* block : cache_.ModifiedBlocks())
     offsets.push_back(block->Offset());

@@ -1,0 +1,34 @@
+// Writing back cached pieces of a file (records, BLOB blocks, index pages):
+// sorted by offset, with one write for each run of pieces that follow one
+// another without a gap.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/file_handler.h"
+
+namespace cairn {
+
+// `items` are sorted by offset and each is `size` bytes long in the file.
+// `offset_of(item)` gives its file offset; `fill(item, bytes)` puts the
+// `size` bytes it is stored as (enciphered when the table is) into `bytes`.
+template <typename TItem, typename TOffsetOf, typename TFill>
+void WriteInRuns(TFileHandler& file, const std::vector<TItem*>& items, size_t size,
+                 TOffsetOf offset_of, TFill fill) {
+  std::vector<uint8_t> run;
+  const auto step = static_cast<int64_t>(size);
+  for (size_t first = 0; first < items.size();) {
+    size_t last = first + 1;
+    while (last < items.size() &&
+           int64_t{offset_of(items[last])} == int64_t{offset_of(items[last - 1])} + step) {
+      ++last;
+    }
+    run.resize((last - first) * size);
+    for (size_t i = first; i < last; ++i) fill(items[i], run.data() + (i - first) * size);
+    file.WriteAt(offset_of(items[first]), run.data(), run.size());
+    first = last;
+  }
+}
+
+}  // namespace cairn
