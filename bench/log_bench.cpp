@@ -25,10 +25,14 @@ int RecordCount() {
   return text != nullptr ? std::max(100, std::atoi(text)) : 100000;
 }
 
+}  // namespace
+
 const std::vector<TLogRecord>& Records() {
   static const std::vector<TLogRecord> records = MakeLogRecords(RecordCount());
   return records;
 }
+
+namespace {
 
 // Keys touched by the lookup and delete benchmarks, the same for both.
 std::vector<int32_t> RandomIds(int count, uint32_t seed) {
@@ -107,4 +111,12 @@ CAIRN_LOG_BENCHMARKS(TSqliteEngine);
 }  // namespace
 }  // namespace cairn::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The records are made before any timing starts.
+  cairn::bench::Records();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

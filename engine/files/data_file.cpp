@@ -92,6 +92,7 @@ void TDataFile::ReadHeader() {
   header_ = DecodeDataHeader(bytes);
   header_modified_ = false;
   cache_.Clear();
+  DropReadWindow();
 }
 
 int32_t TDataFile::StoredChangeCount() {
@@ -163,6 +164,7 @@ void TDataFile::CloseFiles() {
   index_file_.CloseFile();
   Close();
   cache_.Clear();
+  DropReadWindow();
   header_modified_ = false;
   table_open_ = false;
 }
@@ -212,12 +214,19 @@ void TDataFile::RequireWritable() const {
 
 TRecord* TDataFile::CachedRecord(int32_t n) {
   if (n < 1 || n > PhysicalRecordCount()) Raise(kErrRecordNotFound);
-  TRecord* record = cache_.Find(n);
-  if (record == nullptr) {
+  if (TRecord* record = cache_.Find(n)) return record;
+  if (!InReadWindow(n)) {
     int32_t count = std::max(1, kReadAheadBytes / std::max(1, layout_.RecordSize()));
-    ReadAhead(n, std::min(count, PhysicalRecordCount() - n + 1));
-    record = cache_.Find(n);
+    ReadAhead(n, count);
   }
+  // From the bytes of the last read: a neighbour read with an earlier record
+  // enters the cache only when it is used.
+  TRecord* record = cache_.Add(n, true);
+  size_t record_size = static_cast<size_t>(layout_.RecordSize());
+  std::memcpy(record->bytes.data(),
+              window_.data() + record_size * static_cast<size_t>(n - window_first_), record_size);
+  if (header_.Encrypted != 0) Cipher(record->bytes.data(), record_size, kRecordCipher);
+  if (!RecordIsDeleted(record->bytes.data())) SetRecordNumber(record->bytes.data(), n);
   return record;
 }
 
@@ -225,23 +234,22 @@ void TDataFile::ReadAhead(int32_t n, int32_t count) {
   count = std::min(count, PhysicalRecordCount() - n + 1);
   if (n < 1 || count < 1) return;
   size_t record_size = static_cast<size_t>(layout_.RecordSize());
-  read_buffer_.resize(record_size * static_cast<size_t>(count));
-  ReadAt(RecordOffset(n), read_buffer_.data(), read_buffer_.size());
-  for (int32_t i = 0; i < count; ++i) {
-    // Records already cached may hold changes not yet written: keep them.
-    if (cache_.Contains(n + i)) continue;
-    TRecord* record = cache_.Add(n + i, true);
-    std::memcpy(record->bytes.data(), read_buffer_.data() + record_size * static_cast<size_t>(i),
-                record_size);
-    if (header_.Encrypted != 0) Cipher(record->bytes.data(), record_size, kRecordCipher);
-    if (!RecordIsDeleted(record->bytes.data())) SetRecordNumber(record->bytes.data(), n + i);
-  }
+  window_.resize(record_size * static_cast<size_t>(count));
+  DropReadWindow();
+  ReadAt(RecordOffset(n), window_.data(), window_.size());
+  window_first_ = n;
+  window_count_ = count;
+}
+
+void TDataFile::DropReadWindow() {
+  window_first_ = 0;
+  window_count_ = 0;
 }
 
 void TDataFile::ReadRecordAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward,
                                      uint8_t* record) {
   int32_t n = at.RecordNo;
-  if (!cache_.Contains(n)) {
+  if (!cache_.Contains(n) && !InReadWindow(n)) {
     // Read with it the records that the next entries name, while their
     // numbers run on consecutively in the direction of travel.
     int32_t limit = std::max(1, kReadAheadBytes / std::max(1, layout_.RecordSize()));
@@ -402,6 +410,8 @@ void TDataFile::DeleteRecord(int32_t n) {
 
 void TDataFile::WriteRecords() {
   size_t record_size = static_cast<size_t>(layout_.RecordSize());
+  // The records read ahead may be older than what is written now.
+  DropReadWindow();
   WriteInRuns(
       *this, cache_.ModifiedRecords(), record_size,
       [this](const TRecord* record) { return RecordOffset(record->number); },

@@ -81,8 +81,8 @@ class TDataFile : public TFileHandler {
   // direction of travel) while their numbers run on consecutively.
   void ReadRecordAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward,
                             uint8_t* record);
-  // Makes sure records n ... n + count - 1 are cached, reading the missing
-  // ones with one read (used when an index names consecutive records).
+  // Reads records n ... n + count - 1 with one read; each enters the record
+  // cache when it is first used (cached records are never replaced).
   void ReadAhead(int32_t n, int32_t count);
 
   // Inserts `record` as a new record: validates it, hands out its record ID,
@@ -123,6 +123,10 @@ class TDataFile : public TFileHandler {
   // deleted record whose slot was taken (empty when appended).
   int32_t AllocateRecord(int32_t record_id, const uint8_t* fields, std::vector<uint8_t>* reused);
   void DiscardFailedChange();
+  void DropReadWindow();
+  bool InReadWindow(int32_t n) const {
+    return n >= window_first_ && n < window_first_ + window_count_;
+  }
   void SaveBlobValues(TRecord* record, uint8_t* caller_record);
   void FreeBlobValues(uint8_t* record, int32_t n);
   void WriteRecords();
@@ -135,7 +139,12 @@ class TDataFile : public TFileHandler {
   bool header_modified_ = false;
   TRecordLayout layout_;
   TRecordCache cache_;
-  std::vector<uint8_t> read_buffer_;  // one read-ahead's bytes
+  // The bytes of the last read-ahead, records window_first_ ... + count - 1
+  // as stored; they enter the cache when used. Dropped whenever records are
+  // written or the cache is cleared, so they are never older than the file.
+  std::vector<uint8_t> window_;
+  int32_t window_first_ = 0;
+  int32_t window_count_ = 0;
   TIndexFile index_file_;
   TBlobFile blob_file_;
   bool blob_open_ = false;
