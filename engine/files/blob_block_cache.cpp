@@ -12,6 +12,13 @@ void TBlock::Clear() {
   std::fill(bytes_.begin(), bytes_.end(), uint8_t{0});
 }
 
+void TBlock::Reuse(int32_t offset) {
+  offset_ = offset;
+  Clear();
+  modified_ = false;
+  pins_ = 0;
+}
+
 bool TBlock::Pin() {
   if (pins_ >= kMaxBlockPins) return false;
   ++pins_;
@@ -38,11 +45,23 @@ void TBlockPin::Release() {
 
 void TBlockCache::Reset(int capacity, int block_size) {
   Clear();
+  spare_.reset();
   cache_.SetCapacity(static_cast<size_t>(capacity));
   block_size_ = block_size;
 }
 
+bool TBlockCache::MakeRoom() {
+  std::unique_ptr<TBlock> evicted;
+  bool room = cache_.MakeRoom(&evicted);
+  if (evicted) spare_ = std::move(evicted);
+  return room;
+}
+
 TBlock* TBlockCache::Add(int32_t offset) {
+  if (spare_ && spare_->Size() == block_size_) {
+    spare_->Reuse(offset);
+    return cache_.Insert(std::move(spare_));
+  }
   return cache_.Insert(std::make_unique<TBlock>(offset, block_size_));
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/files/blob_header.h"
@@ -37,6 +38,8 @@ class TBlock {
   void SetHeader(const TBlockHeader& header) { EncodeBlockHeader(header, bytes_.data()); }
   // Zeroes the header and the data bytes.
   void Clear();
+  // Makes this (evicted) block a new, clean, unpinned zero block at `offset`.
+  void Reuse(int32_t offset);
 
   // Changed through the cache (TBlockCache::MarkModified), which keeps the
   // list of blocks to write back.
@@ -94,7 +97,7 @@ class TBlockCache {
   // True when one more block fits, evicting the least recently used block
   // that is neither pinned nor modified if the cache is full. False when
   // every cached block is pinned or modified.
-  bool MakeRoom() { return cache_.MakeRoom(); }
+  bool MakeRoom();
   // A new zero-filled clean block at `offset`, the most recently used. The
   // caller has made room for it and `offset` is not cached yet.
   TBlock* Add(int32_t offset);
@@ -110,6 +113,8 @@ class TBlockCache {
  private:
   int block_size_ = 0;
   TMruCache<TBlock> cache_;
+  // The last evicted block, whose memory the next new block takes.
+  std::unique_ptr<TBlock> spare_;
 };
 
 }  // namespace cairn

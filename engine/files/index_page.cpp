@@ -222,8 +222,11 @@ bool TPage::OverfullAfterErase(int i) const {
 }
 
 bool TPage::Encode(uint8_t* bytes) const {
-  std::memset(bytes, 0, kIndexPageSize);
   if (UsedBytes() > kPageEntryArea) return false;
+  // Reserved header bytes and the rest of the page after the entries are
+  // zero (cleared here rather than the whole page first: pages are written
+  // on every change).
+  std::memset(bytes, 0, kPageHeaderSize);
   bytes[kOffPageType] = page_type_;
   StoreI16(bytes + kOffEntryCount, static_cast<int16_t>(count_));
   StoreI32(bytes + kOffPrevPage, prev_page_);
@@ -234,6 +237,7 @@ bool TPage::Encode(uint8_t* bytes) const {
     int size = IsLeaf() ? k + kRefSize : k + 2 * kRefSize;
     for (int i = 0; i < count_; ++i, out += size)
       std::memcpy(out, Entry(i), size);
+    std::memset(out, 0, static_cast<size_t>(bytes + kIndexPageSize - out));
     return true;
   }
   StoreU16(bytes + kOffPageUsedBytes, static_cast<uint16_t>(used_bytes_));
@@ -261,6 +265,7 @@ bool TPage::Encode(uint8_t* bytes) const {
     std::memcpy(out, key + k, kRefSize);
     out += kRefSize;
   }
+  std::memset(out, 0, static_cast<size_t>(bytes + kIndexPageSize - out));
   return true;
 }
 

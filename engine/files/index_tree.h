@@ -39,6 +39,11 @@
 
 namespace cairn {
 
+// More levels than any tree of the file can have: with at least two entries
+// in every branch page, 31 levels would hold more keys than a file of
+// 2,000,000,000 bytes.
+inline constexpr int kMaxTreeDepth = 31;
+
 // Appending a page beyond this offset fails with 9479.
 inline constexpr int64_t kMaxIndexFileOffset = 2000000000;
 

@@ -101,7 +101,8 @@ class TMruCache {
 
   // After the modified items reached the file: they are clean again.
   void MarkAllClean() {
-    for (TItem* item : modified_) item->SetModified(false);
+    for (TItem* item : modified_)
+      item->SetModified(false);
     modified_.clear();
   }
 

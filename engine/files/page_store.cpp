@@ -29,7 +29,8 @@ size_t TPageStore::WritePages(std::vector<TPage*> pages) {
         if (!page->Encode(bytes)) Raise(kErrIndexPagesCorrupt);
         if (encrypted_) Cipher(bytes, kIndexPageSize, kRecordCipher);
       });
-  for (TPage* page : pages) page->SetModified(false);
+  for (TPage* page : pages)
+    page->SetModified(false);
   return pages.size();
 }
 

@@ -25,7 +25,8 @@ void WriteInRuns(TFileHandler& file, const std::vector<TItem*>& items, size_t si
       ++last;
     }
     run.resize((last - first) * size);
-    for (size_t i = first; i < last; ++i) fill(items[i], run.data() + (i - first) * size);
+    for (size_t i = first; i < last; ++i)
+      fill(items[i], run.data() + (i - first) * size);
     file.WriteAt(offset_of(items[first]), run.data(), run.size());
     first = last;
   }
