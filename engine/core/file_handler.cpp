@@ -175,6 +175,12 @@ void TFileHandler::Copy(const std::string& destination) {
 
 size_t TFileHandler::Read(void* buffer, size_t count, bool short_allowed) {
   if (!IsOpen()) Raise(kErrInvalidHandle);
+  if (read_guard_ != nullptr) {
+    // The guard may read this very file (its change counter) first.
+    int64_t position = position_;
+    read_guard_->BeforeRead();
+    position_ = position;
+  }
   size_t done = 0;
   TFileStatus status = file_->ReadAt(static_cast<uint64_t>(position_), buffer, count, &done);
   if (!status.ok()) RaiseStatus(status);

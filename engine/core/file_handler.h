@@ -12,6 +12,14 @@
 
 namespace cairn {
 
+// Told before every read from a file, so that the table's read lock can be
+// taken lazily: only when something has to come from the file.
+class TReadGuard {
+ public:
+  virtual ~TReadGuard() = default;
+  virtual void BeforeRead() = 0;
+};
+
 class TFileHandler {
  public:
   TFileHandler();
@@ -67,6 +75,7 @@ class TFileHandler {
   void SetWriteThrough(bool write_through);
   bool IsReadOnlyByAttribute() const { return read_only_by_attribute_; }
   bool IsOpen() const { return file_ != nullptr; }
+  void SetReadGuard(TReadGuard* guard) { read_guard_ = guard; }
 
   // Raises `code` with this file as context.
   [[noreturn]] void Raise(int code) const;
@@ -82,6 +91,7 @@ class TFileHandler {
 
   std::string file_name_;
   std::unique_ptr<TOsFile> file_;
+  TReadGuard* read_guard_ = nullptr;
   int64_t position_ = 0;
   bool exclusive_ = false;
   bool read_only_ = false;

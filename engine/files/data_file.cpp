@@ -24,7 +24,9 @@ constexpr int64_t kMaxRecordBytes = 2000000000;
 
 }  // namespace
 
-TDataFile::TDataFile() : cache_([this] { WriteRecords(); }, [this](int code) { Raise(code); }) {}
+TDataFile::TDataFile()
+    : cache_([this] { WriteRecords(); }, [this](int code) { Raise(code); }),
+      locks_(*this, index_file_, [this] { return CheckForChanges(); }) {}
 
 TDataFile::~TDataFile() {
   // Pending changes are written by CloseTable; a destructor cannot raise, so
@@ -83,7 +85,110 @@ void TDataFile::OpenTable(bool repair) {
     CloseFiles();
     throw;
   }
+  // Nobody else can change an exclusive table or a file that is read-only
+  // by attribute: no locks and no checks for them.
+  locks_.Configure(!IsExclusive() && !IsReadOnlyByAttribute(), blob_open_ ? &blob_file_ : nullptr);
+  for (TFileHandler* file : {static_cast<TFileHandler*>(this),
+                             static_cast<TFileHandler*>(&index_file_),
+                             static_cast<TFileHandler*>(&blob_file_)}) {
+    file->SetReadGuard(this);
+  }
   table_open_ = true;
+}
+
+bool TDataFile::CheckForChanges() {
+  // The index header first: its change makes every header be read again.
+  if (index_file_.StoredChangeCount() != index_file_.ChangeCount()) {
+    pending_change_ = TPendingChange::kIndex;
+    blob_changed_too_ = blob_open_ && blob_file_.StoredChangeCount() != blob_file_.ChangeCount();
+  } else if (StoredChangeCount() != header_.ChangeCount) {
+    pending_change_ = TPendingChange::kData;
+    blob_changed_too_ = false;
+  } else if (blob_open_ && blob_file_.StoredChangeCount() != blob_file_.ChangeCount()) {
+    pending_change_ = TPendingChange::kBlob;
+  }
+  return pending_change_ != TPendingChange::kNone;
+}
+
+void TDataFile::ApplyPendingChange() {
+  TPendingChange change = pending_change_;
+  pending_change_ = TPendingChange::kNone;
+  if (change == TPendingChange::kNone) return;
+  TLocksSuspended suspended(locks_);
+  if (change == TPendingChange::kIndex) index_file_.ReadHeader();
+  if (change == TPendingChange::kIndex || change == TPendingChange::kData) ReadHeader();
+  if (blob_open_ && (change == TPendingChange::kBlob || blob_changed_too_)) blob_file_.ReadHeader();
+  blob_changed_too_ = false;
+  if (change != TPendingChange::kBlob && change_handler_) change_handler_();
+}
+
+TDataFile::TRecordLockHold::TRecordLockHold(TDataFile& file, int32_t n) : file_(file), n_(n) {
+  // A record this cursor holds already (an edit) stays locked afterwards.
+  if (file_.locks_.HoldsRecordLock(n)) return;
+  file_.locks_.LockRecord(n);
+  taken_ = file_.locks_.HoldsRecordLock(n);
+}
+
+TDataFile::TRecordLockHold::~TRecordLockHold() {
+  if (!taken_) return;
+  try {
+    file_.locks_.UnlockRecord(n_);
+  } catch (const ECairnEngineError&) {
+    // The write lock is released next, whatever happens here; a lost unlock
+    // also ends with the handle.
+  }
+}
+
+bool TDataFile::Refresh() {
+  return RunOperation([this] {
+    bool changed = locks_.TakeReadLock();
+    if (changed) ApplyPendingChange();
+    return changed;
+  });
+}
+
+void TDataFile::LockRecord(int32_t n) {
+  RunOperation([&] {
+    if (locks_.LockRecord(n)) ApplyPendingChange();
+  });
+}
+
+void TDataFile::UnlockRecord(int32_t n) { locks_.UnlockRecord(n); }
+
+TDataFile::TOperationScope::TOperationScope(TDataFile& file) : file_(file) {
+  if (++file_.operation_depth_ != 1 || !file_.locks_.Settings().StrictChangeDetection) return;
+  try {
+    if (file_.locks_.TakeReadLock()) file_.ApplyPendingChange();
+  } catch (...) {
+    --file_.operation_depth_;
+    file_.ReleaseReadLockAfterFailure();
+    throw;
+  }
+}
+
+void TDataFile::TOperationScope::Finish() {
+  done_ = true;
+  if (--file_.operation_depth_ == 0) file_.locks_.ReleaseReadLock();
+}
+
+TDataFile::TOperationScope::~TOperationScope() {
+  if (done_) return;
+  if (--file_.operation_depth_ == 0) file_.ReleaseReadLockAfterFailure();
+}
+
+void TDataFile::ReleaseReadLockAfterFailure() {
+  // A failure is under way and is the one to report; an unlock failure here
+  // would only hide it.
+  try {
+    locks_.ReleaseReadLock();
+  } catch (const ECairnEngineError&) {
+  }
+}
+
+void TDataFile::BeforeRead() {
+  // Reads outside a cursor operation take no lock: every caller that may
+  // meet other users wraps its work in RunOperation.
+  if (operation_depth_ > 0) locks_.BeforeRead();
 }
 
 void TDataFile::ReadHeader() {
@@ -159,6 +264,9 @@ void TDataFile::CloseTable() {
 }
 
 void TDataFile::CloseFiles() {
+  // Locks go before the handles: record locks, read lock, write lock.
+  locks_.ReleaseAll();
+  locks_.Configure(false, nullptr);
   if (blob_open_) blob_file_.CloseFile();
   blob_open_ = false;
   index_file_.CloseFile();
@@ -248,6 +356,11 @@ void TDataFile::DropReadWindow() {
 
 void TDataFile::ReadRecordAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward,
                                      uint8_t* record) {
+  RunOperation([&] { ReadAlongIndex(tree, at, forward, record); });
+}
+
+void TDataFile::ReadAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward,
+                               uint8_t* record) {
   int32_t n = at.RecordNo;
   if (!cache_.Contains(n) && !InReadWindow(n)) {
     // Read with it the records that the next entries name, while their
@@ -262,10 +375,14 @@ void TDataFile::ReadRecordAlongIndex(TIndexTree& tree, const TIndexPosition& at,
     }
     ReadAhead(forward ? n : n - count + 1, count);
   }
-  ReadRecord(n, record);
+  CopyRecord(n, record);
 }
 
 void TDataFile::ReadRecord(int32_t n, uint8_t* record) {
+  RunOperation([&] { CopyRecord(n, record); });
+}
+
+void TDataFile::CopyRecord(int32_t n, uint8_t* record) {
   TRecord* cached = CachedRecord(n);
   std::memcpy(record, cached->bytes.data(), cached->bytes.size());
 }
@@ -330,6 +447,10 @@ void TDataFile::DiscardFailedChange() {
 int32_t TDataFile::InsertRecord(uint8_t* record) {
   RequireWritable();
   ValidateRecord(record);
+  return RunUnderWriteLock([&] { return InsertLocked(record); });
+}
+
+int32_t TDataFile::InsertLocked(uint8_t* record) {
   TDataHeader saved_header = header_;
   bool saved_modified = header_modified_;
   int32_t n = 0;
@@ -339,6 +460,7 @@ int32_t TDataFile::InsertRecord(uint8_t* record) {
     n = AllocateRecord(id, record, &reused);
     TRecord* stored = cache_.Find(n);
     TRecordPin pin(cache_, stored);
+    TRecordLockHold slot(*this, n);
     // Every unique index is checked before any key is added.
     index_file_.InsertRecordKeys(stored->bytes.data(), n, reused.empty() ? nullptr : reused.data());
     SaveBlobValues(stored, record);
@@ -359,8 +481,12 @@ int32_t TDataFile::InsertRecord(uint8_t* record) {
 
 void TDataFile::ModifyRecord(int32_t n, uint8_t* record) {
   RequireWritable();
-  RequireLive(n);
   ValidateRecord(record);
+  RunUnderWriteLock([&] { ModifyLocked(n, record); });
+}
+
+void TDataFile::ModifyLocked(int32_t n, uint8_t* record) {
+  RequireLive(n);
   TRecord* stored = CachedRecord(n);
   TRecordPin pin(cache_, stored);
   std::vector<uint8_t> previous = stored->bytes;
@@ -392,7 +518,12 @@ void TDataFile::FreeBlobValues(uint8_t* record, int32_t n) {
 
 void TDataFile::DeleteRecord(int32_t n) {
   RequireWritable();
+  RunUnderWriteLock([&] { DeleteLocked(n); });
+}
+
+void TDataFile::DeleteLocked(int32_t n) {
   RequireLive(n);
+  TRecordLockHold hold(*this, n);
   TRecord* stored = CachedRecord(n);
   TRecordPin pin(cache_, stored);
   uint8_t* bytes = stored->bytes.data();

@@ -11,10 +11,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "engine/core/cairn_error.h"
 
 #include "engine/core/file_handler.h"
 #include "engine/core/format_settings.h"
+#include "engine/core/table_locks.h"
 #include "engine/files/blob_file.h"
 #include "engine/files/data_header.h"
 #include "engine/files/index_file.h"
@@ -23,7 +27,7 @@
 
 namespace cairn {
 
-class TDataFile : public TFileHandler {
+class TDataFile : public TFileHandler, public TReadGuard {
  public:
   TDataFile();
   ~TDataFile() override;
@@ -109,6 +113,32 @@ class TDataFile : public TFileHandler {
   // The formats default and limit texts are read with.
   const TFormatSettings& FormatSettings() const;
 
+  // Locking and change detection. The settings may change at any time.
+  TTableLocks& Locks() { return locks_; }
+  TLockSettings& LockSettings() { return locks_.Settings(); }
+  // Told after another user's change was found and the caches were reset,
+  // so that a cursor can go back to the record it stood on.
+  void SetChangeHandler(std::function<void()> handler) { change_handler_ = std::move(handler); }
+
+  // Runs one cursor operation. Reads inside it take the read lock when they
+  // must go to the files (every operation, from its start, with
+  // StrictChangeDetection); when that finds another user's change, the caches
+  // are reset and the operation starts again. The read lock is released when
+  // the outermost operation ends.
+  template <typename TOperation>
+  auto RunOperation(TOperation&& operation) -> decltype(operation());
+  // Runs `change` under the table's write lock, released on every path.
+  template <typename TChange>
+  auto RunUnderWriteLock(TChange&& change) -> decltype(change());
+
+  // The read lock and change detection now (refresh): true when the table
+  // had changed; the caches are then reset.
+  bool Refresh();
+  // Takes the record lock of live record n (10258 when another user holds it
+  // after the retries); the matching unlock releases it.
+  void LockRecord(int32_t n);
+  void UnlockRecord(int32_t n);
+
  private:
   void CheckPassword();
   void ReadDescriptors(bool repair);
@@ -133,6 +163,33 @@ class TDataFile : public TFileHandler {
   int64_t RecordOffset(int32_t n) const;
   void MarkHeaderModified() { header_modified_ = true; }
 
+  // What change detection found: which headers must be read again.
+  enum class TPendingChange { kNone, kIndex, kData, kBlob };
+  bool CheckForChanges();
+  void ApplyPendingChange();
+  class TOperationScope;
+  // Holds the record lock of a record an insert or delete changes, unless
+  // this cursor holds it already.
+  class TRecordLockHold {
+   public:
+    TRecordLockHold(TDataFile& file, int32_t n);
+    ~TRecordLockHold();
+    TRecordLockHold(const TRecordLockHold&) = delete;
+    TRecordLockHold& operator=(const TRecordLockHold&) = delete;
+
+   private:
+    TDataFile& file_;
+    int32_t n_;
+    bool taken_ = false;
+  };
+  int32_t InsertLocked(uint8_t* record);
+  void ModifyLocked(int32_t n, uint8_t* record);
+  void DeleteLocked(int32_t n);
+  void CopyRecord(int32_t n, uint8_t* record);
+  void ReadAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward, uint8_t* record);
+  void ReleaseReadLockAfterFailure();
+  void BeforeRead() override;
+
   std::string table_name_;
   std::function<bool()> password_callback_;
   TDataHeader header_;
@@ -149,6 +206,70 @@ class TDataFile : public TFileHandler {
   TBlobFile blob_file_;
   bool blob_open_ = false;
   bool table_open_ = false;
+  TTableLocks locks_;
+  TPendingChange pending_change_ = TPendingChange::kNone;
+  bool blob_changed_too_ = false;
+  int operation_depth_ = 0;
+  std::function<void()> change_handler_;
 };
+
+// One cursor operation in progress (operations nest; the outermost one owns
+// the read lock it may have taken).
+class TDataFile::TOperationScope {
+ public:
+  explicit TOperationScope(TDataFile& file);
+  ~TOperationScope();
+  TOperationScope(const TOperationScope&) = delete;
+  TOperationScope& operator=(const TOperationScope&) = delete;
+  // The operation succeeded: its read lock is released (which may raise).
+  void Finish();
+
+ private:
+  TDataFile& file_;
+  bool done_ = false;
+};
+
+template <typename TOperation>
+auto TDataFile::RunOperation(TOperation&& operation) -> decltype(operation()) {
+  TOperationScope scope(*this);
+  for (;;) {
+    try {
+      if constexpr (std::is_void_v<decltype(operation())>) {
+        operation();
+        scope.Finish();
+        return;
+      } else {
+        auto result = operation();
+        scope.Finish();
+        return result;
+      }
+    } catch (const TTableChanged&) {
+      // The caches were stale: reset them and start the operation again.
+      ApplyPendingChange();
+    }
+  }
+}
+
+template <typename TChange>
+auto TDataFile::RunUnderWriteLock(TChange&& change) -> decltype(change()) {
+  if (locks_.TakeWriteLock()) ApplyPendingChange();
+  try {
+    if constexpr (std::is_void_v<decltype(change())>) {
+      change();
+      locks_.ReleaseWriteLock();
+    } else {
+      auto result = change();
+      locks_.ReleaseWriteLock();
+      return result;
+    }
+  } catch (...) {
+    // The failure that is under way is the one to report.
+    try {
+      locks_.ReleaseWriteLock();
+    } catch (const ECairnEngineError&) {
+    }
+    throw;
+  }
+}
 
 }  // namespace cairn

@@ -252,7 +252,7 @@ TEST_F(TableWriteTest, IndexOrderReadsFetchConsecutiveRecordsTogether) {
   }
   EXPECT_EQ(visited, 400);
   int per_read = 32767 / table_->RecordSize();
-  EXPECT_EQ(counting.CountsFor(".DAT").reads, (400 + per_read - 1) / per_read);
+  EXPECT_EQ(counting.CountsFor(".DAT").content_reads, (400 + per_read - 1) / per_read);
 
   // Backwards too, from a cold cache.
   table_->CloseTable();
@@ -261,7 +261,7 @@ TEST_F(TableWriteTest, IndexOrderReadsFetchConsecutiveRecordsTogether) {
   for (bool ok = titles.Last(at); ok; ok = titles.Prior(at)) {
     table_->ReadRecordAlongIndex(titles, at, false, record.data());
   }
-  EXPECT_EQ(counting.CountsFor(".DAT").reads, (400 + per_read - 1) / per_read);
+  EXPECT_EQ(counting.CountsFor(".DAT").content_reads, (400 + per_read - 1) / per_read);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ class TCountingFile : public TOsFile {
 
   TFileStatus ReadAt(uint64_t offset, void* data, size_t count, size_t* done) override {
     ++counts_->reads;
+    if (count > 4) ++counts_->content_reads;
     return real_->ReadAt(offset, data, count, done);
   }
   TFileStatus WriteAt(uint64_t offset, const void* data, size_t count) override {
@@ -46,6 +47,7 @@ TCountingFileSystem::TCounts TCountingFileSystem::CountsFor(const std::string& s
         path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
       total.reads += counts.reads;
       total.writes += counts.writes;
+      total.content_reads += counts.content_reads;
     }
   }
   return total;

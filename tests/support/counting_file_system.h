@@ -15,6 +15,9 @@ class TCountingFileSystem : public TFileSystem {
   struct TCounts {
     int reads = 0;
     int writes = 0;
+    // Reads of more than the 4-byte change counter that change detection
+    // reads.
+    int content_reads = 0;
   };
 
   // Installs itself as the engine's file system until destroyed.

@@ -1,0 +1,154 @@
+#include "engine/core/table_locks.h"
+
+#include <algorithm>
+
+#include "engine/core/cairn_error.h"
+#include "engine/core/clock.h"
+
+namespace cairn {
+
+TTableLocks::TTableLocks(TFileHandler& data, TFileHandler& index,
+                         std::function<bool()> check_changes)
+    : data_(data),
+      index_(index),
+      check_changes_(std::move(check_changes)),
+      random_(std::random_device{}()) {}
+
+TTableLocks::~TTableLocks() = default;
+
+void TTableLocks::Configure(bool active, TFileHandler* blob) {
+  active_ = active;
+  blob_ = blob;
+}
+
+bool TTableLocks::CheckChanges() {
+  TLocksSuspended suspended(*this);
+  return check_changes_();
+}
+
+void TTableLocks::Unlock(TFileHandler& file, uint32_t start, uint32_t length, int code) {
+  if (!file.UnlockRange(start, length)) file.Raise(code);
+}
+
+bool TTableLocks::LockRandomByte(TFileHandler& file, uint32_t* byte) {
+  for (int attempt = 0; attempt <= kLockRetries; ++attempt) {
+    if (attempt > 0) SleepMs(kLockPauseMs);
+    // A value 0 ... 65,534 where 0 counts as 1: every byte of the writers'
+    // range below the data part.
+    uint32_t r = static_cast<uint32_t>(random_() % 65535);
+    if (r == 0) r = 1;
+    if (file.LockRange(kReadLockBase - r, 1)) {
+      *byte = kReadLockBase - r;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TTableLocks::TakeReadLock() {
+  if (!active_ || read_locked_) return false;
+  if (!LockRandomByte(index_, &index_read_byte_)) index_.Raise(kErrLockFailure);
+  if (blob_ != nullptr && !LockRandomByte(*blob_, &blob_read_byte_)) {
+    index_.UnlockRange(index_read_byte_, 1);
+    blob_->Raise(kErrLockFailure);
+  }
+  read_locked_ = true;
+  return CheckChanges();
+}
+
+void TTableLocks::ReleaseReadLock() {
+  if (!read_locked_) return;
+  read_locked_ = false;
+  if (blob_ != nullptr) Unlock(*blob_, blob_read_byte_, 1, kErrLockFailure);
+  Unlock(index_, index_read_byte_, 1, kErrLockFailure);
+}
+
+bool TTableLocks::TakeWriteLock() {
+  if (!active_ || write_locked_) return false;
+  // The data part spins on the tick counter; the index and BLOB parts sleep.
+  bool data = false;
+  for (int attempt = 0; attempt <= kLockRetries && !data; ++attempt) {
+    if (attempt > 0) BusyWaitMs(kLockPauseMs);
+    data = data_.LockRange(kWriteLockByte, 1);
+  }
+  if (!data) data_.Raise(kErrLockFailure);
+  auto lock_range = [](TFileHandler& file) {
+    for (int attempt = 0; attempt <= kLockRetries; ++attempt) {
+      if (attempt > 0) SleepMs(kLockPauseMs);
+      if (file.LockRange(kWriteRangeStart, kWriteRangeLength)) return true;
+    }
+    return false;
+  };
+  if (!lock_range(index_)) {
+    data_.UnlockRange(kWriteLockByte, 1);
+    index_.Raise(kErrLockFailure);
+  }
+  if (blob_ != nullptr && !lock_range(*blob_)) {
+    index_.UnlockRange(kWriteRangeStart, kWriteRangeLength);
+    data_.UnlockRange(kWriteLockByte, 1);
+    blob_->Raise(kErrLockFailure);
+  }
+  write_locked_ = true;
+  return CheckChanges();
+}
+
+void TTableLocks::ReleaseWriteLock() {
+  if (!write_locked_) return;
+  write_locked_ = false;
+  if (blob_ != nullptr) Unlock(*blob_, kWriteRangeStart, kWriteRangeLength, kErrLockFailure);
+  Unlock(index_, kWriteRangeStart, kWriteRangeLength, kErrLockFailure);
+  Unlock(data_, kWriteLockByte, 1, kErrLockFailure);
+}
+
+bool TTableLocks::LockRecord(int32_t n) {
+  if (!active_) return false;
+  // Under the write lock nobody else can change anything, and a read lock
+  // would only collide with our own write range.
+  bool changed = settings_.StrictChangeDetection || write_locked_ ? false : TakeReadLock();
+  if (HoldsRecordLock(n)) return changed;
+  uint32_t byte = kRecordLockBase - static_cast<uint32_t>(n);
+  // The retry counter is 8 bits wide like the setting, so 255 means 255.
+  for (uint32_t retries = 0;; ++retries) {
+    if (data_.LockRange(byte, 1)) break;
+    if (retries >= settings_.LockRetryCount) data_.Raise(kErrRecordInUse);
+    BusyWaitMs(settings_.LockWaitTime);
+  }
+  record_locks_.push_back(n);
+  return changed;
+}
+
+void TTableLocks::UnlockRecord(int32_t n) {
+  auto held = std::find(record_locks_.begin(), record_locks_.end(), n);
+  if (held == record_locks_.end()) return;
+  record_locks_.erase(held);
+  Unlock(data_, kRecordLockBase - static_cast<uint32_t>(n), 1, kErrCannotUnlock);
+}
+
+bool TTableLocks::HoldsRecordLock(int32_t n) const {
+  return std::find(record_locks_.begin(), record_locks_.end(), n) != record_locks_.end();
+}
+
+void TTableLocks::ReleaseAll() {
+  // Released whatever happens to one of them: the handles close next.
+  std::vector<int32_t> records;
+  records.swap(record_locks_);
+  for (int32_t n : records) data_.UnlockRange(kRecordLockBase - static_cast<uint32_t>(n), 1);
+  if (read_locked_) {
+    read_locked_ = false;
+    if (blob_ != nullptr) blob_->UnlockRange(blob_read_byte_, 1);
+    index_.UnlockRange(index_read_byte_, 1);
+  }
+  if (write_locked_) {
+    write_locked_ = false;
+    if (blob_ != nullptr) blob_->UnlockRange(kWriteRangeStart, kWriteRangeLength);
+    index_.UnlockRange(kWriteRangeStart, kWriteRangeLength);
+    data_.UnlockRange(kWriteLockByte, 1);
+  }
+}
+
+void TTableLocks::BeforeRead() {
+  if (!active_ || suspended_ > 0 || read_locked_ || write_locked_) return;
+  if (TakeReadLock()) throw TTableChanged{};
+}
+
+}  // namespace cairn

@@ -1,0 +1,125 @@
+// TTableLocks: the multi-user protocol of one cursor on a table. All
+// coordination between users (processes, or cursors of one process) goes
+// through exclusive byte-range locks on bytes far beyond the data:
+//
+//   data file   0x7FFFFFFF              write lock, data part
+//   data file   0x7FFFFFFE - n          record lock of physical record n
+//   index/BLOB  0x7FFFFFFF - r          read lock (r random, 1 ... 65,534)
+//   index/BLOB  0x7FFF0000, 65,535      write lock, index and BLOB part
+//
+// The writers' range ends at 0x7FFFFFFE and covers every byte a reader can
+// choose: a writer excludes all readers and every reader excludes writers,
+// while readers never exclude one another.
+//
+// After each lock is taken, the owner compares the change counters of the
+// three files (change detection). A table opened exclusively, or whose data
+// file is read-only by attribute, takes no locks and never checks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "engine/core/file_handler.h"
+
+namespace cairn {
+
+inline constexpr uint32_t kWriteLockByte = 0x7FFFFFFF;
+inline constexpr uint32_t kRecordLockBase = 0x7FFFFFFE;
+inline constexpr uint32_t kReadLockBase = 0x7FFFFFFF;
+inline constexpr uint32_t kWriteRangeStart = 0x7FFF0000;
+inline constexpr uint32_t kWriteRangeLength = 0xFFFF;
+// Read and write locks: retries after the first attempt, and the pause.
+inline constexpr int kLockRetries = 8192;
+inline constexpr uint32_t kLockPauseMs = 3;
+
+// The table settings the locks follow; they may change at any time.
+struct TLockSettings {
+  uint8_t LockRetryCount = 15;
+  uint16_t LockWaitTime = 100;
+  bool StrictChangeDetection = false;
+};
+
+// A read found that another user changed the table: the caches are stale.
+// Raised inside one cursor operation and caught by it; it never reaches the
+// caller of the engine.
+struct TTableChanged {};
+
+class TTableLocks : public TReadGuard {
+ public:
+  // `check_changes` compares the change counters and reports whether the
+  // table changed (the owner remembers what to reset).
+  TTableLocks(TFileHandler& data, TFileHandler& index, std::function<bool()> check_changes);
+  ~TTableLocks() override;
+
+  // Whether locks are taken at all (not for exclusive tables and files that
+  // are read-only by attribute), and the BLOB file, when the table uses one.
+  void Configure(bool active, TFileHandler* blob);
+  bool Active() const { return active_; }
+  TLockSettings& Settings() { return settings_; }
+  const TLockSettings& Settings() const { return settings_; }
+
+  bool HasReadLock() const { return read_locked_; }
+  bool HasWriteLock() const { return write_locked_; }
+
+  // Each returns whether change detection found a change. Taking a lock that
+  // is held already does nothing and reports no change.
+  bool TakeReadLock();
+  void ReleaseReadLock();
+  bool TakeWriteLock();
+  void ReleaseWriteLock();
+
+  // Record locks: up to LockRetryCount retries LockWaitTime apart, then
+  // 10258. A record this cursor holds already is not locked again. Without
+  // StrictChangeDetection the read lock is taken first (the caller releases
+  // it when its operation ends); returns whether that found a change.
+  bool LockRecord(int32_t n);
+  void UnlockRecord(int32_t n);
+  bool HoldsRecordLock(int32_t n) const;
+  const std::vector<int32_t>& RecordLocks() const { return record_locks_; }
+
+  // Closing: every record lock, the read lock, the write lock, in that order.
+  void ReleaseAll();
+
+  // A read from the files is about to happen: takes the read lock when no
+  // lock covers it, and raises TTableChanged when that finds a change.
+  void BeforeRead() override;
+  // Change detection's own reads must not take locks.
+  void Suspend() { ++suspended_; }
+  void Resume() { --suspended_; }
+
+ private:
+  bool CheckChanges();
+  // One read-lock byte of `file`; false when none could be had.
+  bool LockRandomByte(TFileHandler& file, uint32_t* byte);
+  void Unlock(TFileHandler& file, uint32_t start, uint32_t length, int code);
+
+  TFileHandler& data_;
+  TFileHandler& index_;
+  TFileHandler* blob_ = nullptr;
+  std::function<bool()> check_changes_;
+  TLockSettings settings_;
+  bool active_ = false;
+  bool read_locked_ = false;
+  bool write_locked_ = false;
+  uint32_t index_read_byte_ = 0;
+  uint32_t blob_read_byte_ = 0;
+  std::vector<int32_t> record_locks_;
+  int suspended_ = 0;
+  std::minstd_rand random_;
+};
+
+// Keeps change detection's reads free of locks for its lifetime.
+class TLocksSuspended {
+ public:
+  explicit TLocksSuspended(TTableLocks& locks) : locks_(locks) { locks_.Suspend(); }
+  ~TLocksSuspended() { locks_.Resume(); }
+  TLocksSuspended(const TLocksSuspended&) = delete;
+  TLocksSuspended& operator=(const TLocksSuspended&) = delete;
+
+ private:
+  TTableLocks& locks_;
+};
+
+}  // namespace cairn
