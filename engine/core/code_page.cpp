@@ -47,7 +47,8 @@ int ByteOf(uint32_t code) {
 std::string Cp1252ToUtf8(const std::string& bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) AppendUtf8(out, CodePointOf(static_cast<uint8_t>(c)));
+  for (char c : bytes)
+    AppendUtf8(out, CodePointOf(static_cast<uint8_t>(c)));
   return out;
 }
 

@@ -132,7 +132,8 @@ void TTableLocks::ReleaseAll() {
   // Released whatever happens to one of them: the handles close next.
   std::vector<int32_t> records;
   records.swap(record_locks_);
-  for (int32_t n : records) data_.UnlockRange(kRecordLockBase - static_cast<uint32_t>(n), 1);
+  for (int32_t n : records)
+    data_.UnlockRange(kRecordLockBase - static_cast<uint32_t>(n), 1);
   if (read_locked_) {
     read_locked_ = false;
     if (blob_ != nullptr) blob_->UnlockRange(blob_read_byte_, 1);

@@ -88,9 +88,9 @@ void TDataFile::OpenTable(bool repair) {
   // Nobody else can change an exclusive table or a file that is read-only
   // by attribute: no locks and no checks for them.
   locks_.Configure(!IsExclusive() && !IsReadOnlyByAttribute(), blob_open_ ? &blob_file_ : nullptr);
-  for (TFileHandler* file : {static_cast<TFileHandler*>(this),
-                             static_cast<TFileHandler*>(&index_file_),
-                             static_cast<TFileHandler*>(&blob_file_)}) {
+  for (TFileHandler* file :
+       {static_cast<TFileHandler*>(this), static_cast<TFileHandler*>(&index_file_),
+        static_cast<TFileHandler*>(&blob_file_)}) {
     file->SetReadGuard(this);
   }
   table_open_ = true;
@@ -153,7 +153,9 @@ void TDataFile::LockRecord(int32_t n) {
   });
 }
 
-void TDataFile::UnlockRecord(int32_t n) { locks_.UnlockRecord(n); }
+void TDataFile::UnlockRecord(int32_t n) {
+  locks_.UnlockRecord(n);
+}
 
 TDataFile::TOperationScope::TOperationScope(TDataFile& file) : file_(file) {
   if (++file_.operation_depth_ != 1 || !file_.locks_.Settings().StrictChangeDetection) return;

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine/core/cairn_error.h"
-
 #include "engine/core/file_handler.h"
 #include "engine/core/format_settings.h"
 #include "engine/core/table_locks.h"

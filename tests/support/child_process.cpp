@@ -70,6 +70,21 @@ std::string TChildProcess::ReadAll() {
   return all;
 }
 
+void TChildProcess::WriteLine(const std::string& line) {
+  std::string text = line + "\n";
+  size_t written = 0;
+  while (written < text.size()) {
+    ssize_t n = write(input_, text.data() + written, text.size() - written);
+    if (n <= 0) throw std::runtime_error("cannot write to the child");
+    written += static_cast<size_t>(n);
+  }
+}
+
+std::string TChildProcess::Ask(const std::string& line) {
+  WriteLine(line);
+  return ReadLine();
+}
+
 void TChildProcess::CloseInput() {
   if (input_ >= 0) close(input_);
   input_ = -1;

@@ -20,6 +20,10 @@ class TChildProcess {
   std::string ReadLine();
   // Everything the child writes until it exits.
   std::string ReadAll();
+  // Sends one line to the child's input.
+  void WriteLine(const std::string& line);
+  // Sends a line and returns the child's one-line answer.
+  std::string Ask(const std::string& line);
   // Closing the child's input tells a holding child to finish.
   void CloseInput();
   // Waits for the child and returns its exit status (-1 when killed).

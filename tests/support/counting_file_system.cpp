@@ -20,7 +20,10 @@ class TCountingFile : public TOsFile {
   TFileStatus Truncate(uint64_t size) override { return real_->Truncate(size); }
   TFileStatus Size(uint64_t* size) override { return real_->Size(size); }
   TFileStatus Flush() override { return real_->Flush(); }
-  TFileStatus Lock(uint64_t start, uint64_t length) override { return real_->Lock(start, length); }
+  TFileStatus Lock(uint64_t start, uint64_t length) override {
+    ++counts_->locks;
+    return real_->Lock(start, length);
+  }
   TFileStatus Unlock(uint64_t start, uint64_t length) override {
     return real_->Unlock(start, length);
   }
@@ -48,6 +51,7 @@ TCountingFileSystem::TCounts TCountingFileSystem::CountsFor(const std::string& s
       total.reads += counts.reads;
       total.writes += counts.writes;
       total.content_reads += counts.content_reads;
+      total.locks += counts.locks;
     }
   }
   return total;

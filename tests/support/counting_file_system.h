@@ -18,6 +18,7 @@ class TCountingFileSystem : public TFileSystem {
     // Reads of more than the 4-byte change counter that change detection
     // reads.
     int content_reads = 0;
+    int locks = 0;  // lock attempts, successful or not
   };
 
   // Installs itself as the engine's file system until destroyed.

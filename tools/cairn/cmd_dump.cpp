@@ -27,7 +27,11 @@ void DumpIndex(TDataFile& table, int index) {
   TIndexTree& tree = table.Indexes().Tree(index);
   std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
   TIndexPosition at;
-  for (bool ok = tree.First(at); ok; ok = tree.Next(at)) {
+  // Each step is an operation of its own: it sees other users' changes.
+  auto step = [&](bool first) {
+    return table.RunOperation([&] { return first ? tree.First(at) : tree.Next(at); });
+  };
+  for (bool ok = step(true); ok; ok = step(false)) {
     table.ReadRecordAlongIndex(tree, at, true, record.data());
     Print(table, at.RecordNo, record.data());
   }

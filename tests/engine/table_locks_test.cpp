@@ -1,0 +1,157 @@
+// Locking between cursors: other processes (a real second process) and
+// other cursors of this process.
+#include "engine/core/table_locks.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "engine/core/cairn_error.h"
+#include "engine/core/file_session.h"
+#include "engine/files/data_file.h"
+#include "engine/files/field_types.h"
+#include "tests/support/child_process.h"
+#include "tests/support/counting_file_system.h"
+#include "tests/support/table_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace cairn {
+namespace {
+
+class TableLocksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TTableDef def;
+    def.fields = {testing::Field("Name", TypeString, 20)};
+    TIndexDef primary;
+    primary.fields = {"Name"};
+    def.primary = primary;
+    CreateTable(path_, def);
+    auto table = Open();
+    Insert(*table, "first");
+    table->CloseTable();
+  }
+
+  std::unique_ptr<TDataFile> Open(bool exclusive = false) {
+    auto table = std::make_unique<TDataFile>();
+    table->SetTableName(path_);
+    table->SetExclusive(exclusive);
+    table->OpenTable();
+    return table;
+  }
+
+  static int32_t Insert(TDataFile& table, const std::string& name) {
+    std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
+    table.InitRecord(record.data());
+    std::vector<uint8_t> value(21, 0);
+    std::memcpy(value.data(), name.data(), name.size());
+    table.SetField(record.data(), 1, value.data());
+    return table.InsertRecord(record.data());
+  }
+
+  std::unique_ptr<testing::TChildProcess> Probe() {
+    auto probe = std::make_unique<testing::TChildProcess>(
+        std::vector<std::string>{testing::BinaryDirectory() + "/table_probe", path_});
+    EXPECT_EQ(probe->ReadLine(), "ready");
+    return probe;
+  }
+
+  std::string MessageOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const ECairnEngineError& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  TEngineScope engine_;
+  testing::TTempDir dir_;
+  std::string path_ = dir_.File("t");
+  std::string in_use_ = "Cairn Engine Error # 10258 Record in data file " + dir_.File("t.DAT") +
+                        " is in use by another user";
+};
+
+TEST_F(TableLocksTest, ARecordHeldByAnotherProcessIsTriedRetryCountPlusOneTimes) {
+  auto probe = Probe();
+  ASSERT_EQ(probe->Ask("lock 1"), "ok");
+  testing::TCountingFileSystem counting;
+  auto table = Open();
+  struct Case {
+    uint8_t retries;
+    int attempts;
+  } cases[] = {{15, 16}, {0, 1}, {3, 4}};
+  for (const Case& c : cases) {
+    table->LockSettings().LockRetryCount = c.retries;
+    table->LockSettings().LockWaitTime = 5;
+    counting.Reset();
+    EXPECT_EQ(MessageOf([&] { table->LockRecord(1); }), in_use_);
+    // The read lock takes one attempt on the index file; the rest are the
+    // record's byte in the data file.
+    EXPECT_EQ(counting.CountsFor(".DAT").locks, c.attempts) << int{c.retries};
+  }
+  ASSERT_EQ(probe->Ask("unlock 1"), "ok");
+  EXPECT_NO_THROW(table->LockRecord(1));
+  // Now the probe is the one that waits.
+  EXPECT_EQ(probe->Ask("lock 1"), "error 10258");
+}
+
+TEST_F(TableLocksTest, TwoCursorsOfOneProcessExcludeEachOther) {
+  auto a = Open();
+  auto b = Open();
+  b->LockSettings().LockRetryCount = 2;
+  b->LockSettings().LockWaitTime = 1;
+  a->LockRecord(1);
+  a->LockRecord(1);  // held already: no second lock
+  EXPECT_EQ(MessageOf([&] { b->LockRecord(1); }), in_use_);
+  // A delete needs the record's lock too.
+  EXPECT_EQ(MessageOf([&] { b->DeleteRecord(1); }), in_use_);
+  a->UnlockRecord(1);
+  EXPECT_NO_THROW(b->LockRecord(1));
+  b->UnlockRecord(1);
+  EXPECT_NO_THROW(b->DeleteRecord(1));
+}
+
+TEST_F(TableLocksTest, AnotherProcessesChangeIsSeenAtTheNextRefreshOrLock) {
+  auto table = Open();
+  EXPECT_EQ(table->LiveRecordCount(), 1);
+  auto probe = Probe();
+  ASSERT_EQ(probe->Ask("insert second"), "ok 2");
+  // Nothing was read since: the cursor still knows the old state.
+  EXPECT_EQ(table->LiveRecordCount(), 1);
+  EXPECT_TRUE(table->Refresh());
+  EXPECT_EQ(table->LiveRecordCount(), 2);
+  EXPECT_FALSE(table->Refresh());
+
+  ASSERT_EQ(probe->Ask("insert third"), "ok 3");
+  table->LockRecord(1);
+  EXPECT_EQ(table->LiveRecordCount(), 3);
+  EXPECT_EQ(table->PhysicalRecordCount(), 3);
+  // The probe sees our insert in turn.
+  Insert(*table, "fourth");
+  EXPECT_EQ(probe->Ask("count"), "count 4");
+}
+
+TEST_F(TableLocksTest, ExclusiveAndReadOnlyTablesTakeNoLocks) {
+  {
+    auto exclusive = Open(true);
+    exclusive->LockRecord(1);
+    EXPECT_FALSE(exclusive->Locks().HoldsRecordLock(1));
+  }
+  for (const char* ext : {".DAT", ".IDX", ".BLB"}) {
+    ASSERT_EQ(chmod(dir_.File(std::string("t") + ext).c_str(), 0444), 0);
+  }
+  auto read_only = Open();
+  EXPECT_TRUE(read_only->IsReadOnly());
+  EXPECT_FALSE(read_only->Locks().Active());
+  // Cursors on files nobody can change take no locks and never check.
+  auto other = Open();
+  other->LockRecord(1);
+  EXPECT_FALSE(other->Locks().HoldsRecordLock(1));
+  EXPECT_NO_THROW(read_only->LockRecord(1));
+  EXPECT_FALSE(read_only->Refresh());
+}
+
+}  // namespace
+}  // namespace cairn
