@@ -17,8 +17,8 @@ const char* const kWords[] = {"plan",   "idea",  "review", "budget", "Garden", "
                               "study",  "cook",  "visit",  "order",  "test",   "write"};
 const char* const kUsers[] = {"ANNA", "BORIS", "CLARA", "DAVID", "EMMA", "FELIX", "GRETA", "HUGO"};
 
-TFieldDef Field(const std::string& name, int type, int size = 0, int sub_type = 0) {
-  TFieldDef field;
+TTableFieldDef Field(const std::string& name, int type, int size = 0, int sub_type = 0) {
+  TTableFieldDef field;
   field.name = name;
   field.type = type;
   field.size = size;
@@ -26,9 +26,9 @@ TFieldDef Field(const std::string& name, int type, int size = 0, int sub_type = 
   return field;
 }
 
-TIndexDef Index(const std::string& name, const std::string& field, bool unique = false,
+TTableIndexDef Index(const std::string& name, const std::string& field, bool unique = false,
                 bool case_insensitive = false) {
-  TIndexDef index;
+  TTableIndexDef index;
   index.name = name;
   index.fields = {field};
   index.unique = unique;
@@ -69,7 +69,7 @@ TTableDef LogTableDefinition() {
                 Field("Date", TypeDate),                 Field("Priority", TypeSmallInt),
                 Field("User", TypeString, 20),           Field("Remind date", TypeDate),
                 Field("Description", TypeBlob, 0, SubFormattedMemo)};
-  TIndexDef primary;
+  TTableIndexDef primary;
   primary.fields = {"ID"};
   def.primary = primary;
   def.indexes = {Index("ID", "ID", true),   Index("Title", "Title", false, true),

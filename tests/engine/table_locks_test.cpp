@@ -24,7 +24,7 @@ class TableLocksTest : public ::testing::Test {
   void SetUp() override {
     TTableDef def;
     def.fields = {testing::Field("Name", TypeString, 20)};
-    TIndexDef primary;
+    TTableIndexDef primary;
     primary.fields = {"Name"};
     def.primary = primary;
     CreateTable(path_, def);

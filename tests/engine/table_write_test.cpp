@@ -27,20 +27,20 @@ class TableWriteTest : public ::testing::Test {
   // string 40 (case-insensitive index "Title"), Note string 20 (no index).
   TTableDef Definition(bool with_primary = true) {
     TTableDef def;
-    TFieldDef id = Field("ID", TypeInteger);
+    TTableFieldDef id = Field("ID", TypeInteger);
     id.sub_type = SubAutoInc;
     def.fields = {id, Field("Code", TypeString, 10), Field("Title", TypeString, 40),
                   Field("Note", TypeString, 20)};
     if (with_primary) {
-      TIndexDef primary;
+      TTableIndexDef primary;
       primary.fields = {"ID"};
       def.primary = primary;
     }
-    TIndexDef code;
+    TTableIndexDef code;
     code.name = "Code";
     code.fields = {"Code"};
     code.unique = true;
-    TIndexDef title;
+    TTableIndexDef title;
     title.name = "Title";
     title.fields = {"Title"};
     title.case_insensitive = true;

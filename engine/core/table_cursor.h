@@ -1,0 +1,112 @@
+// TTableCursor: where an open table stands and how it moves: in the order of
+// its current index (walking the index's leaves) or, for a table without a
+// primary index, in physical record order. It keeps the position between
+// calls, counts and numbers records, finds keys, applies a key range and
+// carries out the edits of the table component at the current record.
+//
+// Every call is one cursor operation of the data file: reads take the read
+// lock only when they must go to the files, and another user's change found
+// on the way resets the caches and repeats the step from the same place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/files/data_file.h"
+
+namespace cairn {
+
+class TTableCursor {
+ public:
+  explicit TTableCursor(TDataFile& file);
+  ~TTableCursor();
+  TTableCursor(const TTableCursor&) = delete;
+  TTableCursor& operator=(const TTableCursor&) = delete;
+
+  TDataFile& File() { return file_; }
+
+  // Order. An empty name is the primary index (the physical order in a table
+  // without one); 10022 for an unknown name. The cursor stays on its record.
+  void SelectIndex(const std::string& name);
+  int CurrentIndex() const { return index_; }
+  bool InNaturalOrder() const { return natural_; }
+  int KeyLength() const;
+
+  // Moving: before the first record, after the last; then reading the next,
+  // prior or current record into `record`. Results: 0, 8705 (before the
+  // first) or 8706 (after the last).
+  void First();
+  void Last();
+  int Next(uint8_t* record);
+  int Prior(uint8_t* record);
+  int Current(uint8_t* record);
+  bool OnRecord() const { return state_ == TState::kOn; }
+  // The physical number of the current record, 0 when there is none.
+  int32_t CurrentRecordNo() const { return OnRecord() ? record_no_ : 0; }
+
+  // Counting: records the cursor can visit (the range's entries, else the
+  // live records) and the current record's number among them (1-based).
+  int32_t RecordCount();
+  int32_t RecNo();
+  // Moves to the record numbered `rec_no`; false when there is none.
+  bool SetRecNo(int32_t rec_no);
+
+  // Bookmarks: the record's key in the current index as the index stores it,
+  // or its physical number (4 bytes) in physical order.
+  int BookmarkSize() const;
+  std::vector<uint8_t> Bookmark() const;
+  bool GotoBookmark(const std::vector<uint8_t>& bookmark);
+  int CompareBookmarks(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) const;
+
+  // Keys: the first record whose first `field_count` key fields equal those
+  // of `key_record` (a record buffer holding the key values). The cursor
+  // stays where it was when there is none.
+  bool GotoKey(const uint8_t* key_record, int field_count);
+  // A range of the current index between two partial keys (record buffers
+  // and key field counts); the cursor goes before its first record.
+  void SetRange(const uint8_t* low_record, int low_fields, const uint8_t* high_record,
+                int high_fields);
+  void CancelRange();
+  bool HasRange() const { return has_range_; }
+
+  // Edits at the current record, with the record locks they need.
+  void Edit(uint8_t* record);        // locks the record and reads it again
+  void CancelEdit();                 // releases the lock
+  void PostEdit(uint8_t* record);    // writes the record, then releases
+  void PostInsert(uint8_t* record);  // inserts; the cursor stands on it
+  void Delete();                     // deletes; the cursor stands before the next
+
+  // The read lock and change detection now; true when the table had changed.
+  bool Refresh();
+
+ private:
+  enum class TState { kBeforeFirst, kOn, kAfterLast };
+
+  TIndexTree& Tree();
+  // First and last range positions (1 ... entry count), or the whole index.
+  void RangeBounds(int32_t* first, int32_t* last);
+  bool InRange(const uint8_t* key);
+  int Move(bool forward, uint8_t* record);
+  int MoveNatural(bool forward, uint8_t* record);
+  int MoveIndexed(bool forward, uint8_t* record);
+  void StandOnRecord(const uint8_t* record, int32_t record_no);
+  void RequireRecord(int status) const;
+  // Live records of the physical order, as a bitmap, for record numbers.
+  const std::vector<bool>& LiveRecords();
+  void ForgetPosition();
+
+  TDataFile& file_;
+  int index_ = 0;
+  bool natural_ = false;
+  TState state_ = TState::kBeforeFirst;
+  TIndexPosition at_;      // index order
+  int32_t record_no_ = 0;  // the current record's physical number
+  bool has_range_ = false;
+  std::vector<uint8_t> range_low_;
+  std::vector<uint8_t> range_high_;
+  std::vector<bool> live_;
+  bool live_known_ = false;
+};
+
+}  // namespace cairn
