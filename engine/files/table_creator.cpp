@@ -75,7 +75,7 @@ class TTableBuilder {
   void BuildFields() {
     int running = kFirstFieldOffset;
     for (size_t i = 0; i < def_.fields.size(); ++i) {
-      const TFieldDef& d = def_.fields[i];
+      const TTableFieldDef& d = def_.fields[i];
       if (!IsValidName(d.name)) Fail(kErrInvalidFieldName, d.name);
       for (size_t j = 0; j < i; ++j) {
         if (EqualsIgnoreCase(def_.fields[j].name, d.name)) Fail(kErrInvalidFieldName, d.name);
@@ -120,7 +120,7 @@ class TTableBuilder {
     if (record_size_ > 65535) Fail(kErrFieldLimits);
   }
 
-  TIndexDescriptor BuildIndex(const TIndexDef& d, bool primary) {
+  TIndexDescriptor BuildIndex(const TTableIndexDef& d, bool primary) {
     TIndexDescriptor index;
     std::string display = primary ? kPrimaryIndexName : d.name;
     if (!primary) {

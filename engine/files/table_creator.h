@@ -9,7 +9,7 @@
 
 namespace cairn {
 
-struct TFieldDef {
+struct TTableFieldDef {
   std::string name;
   int type = 0;      // field type code
   int sub_type = 0;  // sub-type code, 0 = none
@@ -21,7 +21,7 @@ struct TFieldDef {
   std::string default_value;
 };
 
-struct TIndexDef {
+struct TTableIndexDef {
   std::string name;  // empty for the primary index
   std::vector<std::string> fields;
   bool unique = false;
@@ -32,9 +32,9 @@ struct TIndexDef {
 };
 
 struct TTableDef {
-  std::vector<TFieldDef> fields;
-  std::optional<TIndexDef> primary;  // none: natural order
-  std::vector<TIndexDef> indexes;
+  std::vector<TTableFieldDef> fields;
+  std::optional<TTableIndexDef> primary;  // none: natural order
+  std::vector<TTableIndexDef> indexes;
   int blob_block_size = 512;
   std::string password;  // non-empty: an enciphered table
   int language_id = 0;

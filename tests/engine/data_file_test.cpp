@@ -54,7 +54,7 @@ class DataFileTest : public ::testing::Test {
   // A table of three plain fields, without a primary index.
   TTableDef SmallDefinition() {
     TTableDef def;
-    TFieldDef amount = Field("Amount", TypeBCD);
+    TTableFieldDef amount = Field("Amount", TypeBCD);
     amount.decimals = 2;
     def.fields = {Field("Name", TypeString, 30), Field("Count", TypeInteger), amount,
                   Field("Flag", TypeBoolean)};
@@ -246,17 +246,17 @@ TEST_F(DataFileTest, BooleansBcdAndNullsAreStoredByTheirRules) {
 
 TEST_F(DataFileTest, DefaultsFillANewRecord) {
   TTableDef def;
-  TFieldDef day = Field("Day", TypeDate);
+  TTableFieldDef day = Field("Day", TypeDate);
   day.default_value = "date";
-  TFieldDef when = Field("When", TypeDate);
+  TTableFieldDef when = Field("When", TypeDate);
   when.default_value = "12/31/2001";
-  TFieldDef count = Field("Count", TypeSmallInt);
+  TTableFieldDef count = Field("Count", TypeSmallInt);
   count.default_value = "42";
-  TFieldDef flag = Field("Flag", TypeBoolean);
+  TTableFieldDef flag = Field("Flag", TypeBoolean);
   flag.default_value = "True";
-  TFieldDef name = Field("Name", TypeString, 10);
+  TTableFieldDef name = Field("Name", TypeString, 10);
   name.default_value = "anon";
-  TFieldDef amount = Field("Amount", TypeBCD);
+  TTableFieldDef amount = Field("Amount", TypeBCD);
   amount.decimals = 2;
   amount.default_value = "5";
   def.fields = {day, when, count, flag, name, amount, Field("Empty", TypeInteger)};
@@ -293,12 +293,12 @@ TEST_F(DataFileTest, ABadBooleanDefaultFailsWithTheConversionMessage) {
 
 TEST_F(DataFileTest, ValidationNamesTheFieldAndStopsAtTheFirstFailure) {
   TTableDef def;
-  TFieldDef title = Field("Title", TypeString, 20);
+  TTableFieldDef title = Field("Title", TypeString, 20);
   title.required = true;
-  TFieldDef priority = Field("Priority", TypeSmallInt);
+  TTableFieldDef priority = Field("Priority", TypeSmallInt);
   priority.min_value = "1";
   priority.max_value = "5";
-  TFieldDef amount = Field("Amount", TypeBCD);
+  TTableFieldDef amount = Field("Amount", TypeBCD);
   amount.decimals = 2;
   amount.max_value = "1000";
   def.fields = {title, priority, amount};

@@ -8,8 +8,8 @@
 
 namespace cairn::testing {
 
-TFieldDef Field(const std::string& name, int type, int size) {
-  TFieldDef field;
+TTableFieldDef Field(const std::string& name, int type, int size) {
+  TTableFieldDef field;
   field.name = name;
   field.type = type;
   field.size = size;
@@ -18,9 +18,9 @@ TFieldDef Field(const std::string& name, int type, int size) {
 
 TTableDef LogDefinition(bool with_primary) {
   TTableDef def;
-  TFieldDef id = Field("ID", TypeInteger);
+  TTableFieldDef id = Field("ID", TypeInteger);
   id.sub_type = SubAutoInc;
-  TFieldDef description = Field("Description", TypeBlob);
+  TTableFieldDef description = Field("Description", TypeBlob);
   description.sub_type = SubFormattedMemo;
   def.fields = {id,
                 Field("Title", TypeString, 100),
@@ -30,7 +30,7 @@ TTableDef LogDefinition(bool with_primary) {
                 Field("Remind date", TypeDate),
                 description};
   if (with_primary) {
-    TIndexDef primary;
+    TTableIndexDef primary;
     primary.fields = {"ID"};
     def.primary = primary;
   }

@@ -10,7 +10,7 @@
 
 namespace cairn::testing {
 
-TFieldDef Field(const std::string& name, int type, int size = 0);
+TTableFieldDef Field(const std::string& name, int type, int size = 0);
 
 // The log schema: ID autoinc, Title string 100, Date date, Priority smallint,
 // User string 20, Remind date date, Description blob (formatted memo).

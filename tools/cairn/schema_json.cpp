@@ -55,11 +55,11 @@ int IntMember(const TJson& object, const char* key, const std::string& where, in
   return static_cast<int>(value->AsInteger());
 }
 
-TFieldDef FieldFromJson(const TJson& json, size_t position) {
+TTableFieldDef FieldFromJson(const TJson& json, size_t position) {
   std::string where = "field " + std::to_string(position + 1);
   CheckKeys(json, where,
             {"name", "type", "size", "decimals", "subtype", "required", "min", "max", "default"});
-  TFieldDef field;
+  TTableFieldDef field;
   field.name = StringMember(json, "name", where, true);
   where += " (" + field.name + ")";
   std::string type_name = StringMember(json, "type", where, true);
@@ -76,11 +76,11 @@ TFieldDef FieldFromJson(const TJson& json, size_t position) {
   return field;
 }
 
-TIndexDef IndexFromJson(const TJson& json, const std::string& where, bool primary) {
+TTableIndexDef IndexFromJson(const TJson& json, const std::string& where, bool primary) {
   CheckKeys(json, where,
             {"name", "fields", "unique", "descending", "case_insensitive", "field_descending",
              "compression"});
-  TIndexDef index;
+  TTableIndexDef index;
   index.name = StringMember(json, "name", where, !primary);
   const TJson* fields = json.Find("fields");
   if (fields == nullptr || !fields->IsArray()) Bad(where, "\"fields\" must be an array of names");
