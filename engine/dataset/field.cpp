@@ -179,19 +179,25 @@ bool TField::ReadInteger(int64_t* value) const {
   return true;
 }
 
-void TField::WriteInteger(int64_t value) {
-  int64_t min = INT32_MIN;
-  int64_t max = INT32_MAX;
+void TField::IntegerRange(int64_t* min, int64_t* max) const {
+  *min = INT32_MIN;
+  *max = INT32_MAX;
   if (data_type_ == ftSmallint) {
-    min = INT16_MIN;
-    max = INT16_MAX;
+    *min = INT16_MIN;
+    *max = INT16_MAX;
   } else if (data_type_ == ftWord) {
-    min = 0;
-    max = UINT16_MAX;
+    *min = 0;
+    *max = UINT16_MAX;
   } else if (data_type_ == ftLargeint) {
-    min = INT64_MIN;
-    max = INT64_MAX;
+    *min = INT64_MIN;
+    *max = INT64_MAX;
   }
+}
+
+void TField::WriteInteger(int64_t value) {
+  int64_t min;
+  int64_t max;
+  IntegerRange(&min, &max);
   if (value < min || value > max) {
     RangeError(std::to_string(value), std::to_string(min), std::to_string(max));
   }
@@ -422,7 +428,10 @@ void TField::SetAsFloat(double value) {
     SetData(b);
   } else if (IsIntegerType()) {
     if (!(std::fabs(value) < 9.2e18)) {
-      RangeError(FloatToText(value, Formats()), "-9.2E18", "9.2E18");
+      int64_t min;
+      int64_t max;
+      IntegerRange(&min, &max);
+      RangeError(FloatToText(value, Formats()), std::to_string(min), std::to_string(max));
     }
     WriteInteger(std::llround(value));
   } else if (data_type_ == ftString) {

@@ -132,6 +132,8 @@ class TField {
   bool IsIntegerType() const;
   bool IsBytesType() const;
   bool IsDateType() const;
+  // The values an integer type can hold.
+  void IntegerRange(int64_t* min, int64_t* max) const;
   // The raw value of an integer type; false when null.
   bool ReadInteger(int64_t* value) const;
   void WriteInteger(int64_t value);
