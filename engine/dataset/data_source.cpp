@@ -20,7 +20,10 @@ TDataSource::~TDataSource() {
 }
 
 bool TDataSource::IsLinkedTo(TDataSet* data_set) const {
-  while (data_set != nullptr) {
+  // The chain may already loop without passing this source: stop there.
+  std::vector<TDataSet*> seen;
+  while (data_set != nullptr && std::find(seen.begin(), seen.end(), data_set) == seen.end()) {
+    seen.push_back(data_set);
     TDataSource* master = data_set->GetDataSource();
     if (master == nullptr) return false;
     if (master == this) return true;
