@@ -150,10 +150,10 @@ class TDataSet {
   virtual void SetFiltered(bool filtered) { filtered_ = filtered; }
   TFilterOptions FilterOptions() const { return filter_options_; }
   virtual void SetFilterOptions(TFilterOptions options) { filter_options_ = options; }
-  bool FindFirst() { return FindRecord(true, true); }
-  bool FindLast() { return FindRecord(true, false); }
-  bool FindNext() { return FindRecord(false, true); }
-  bool FindPrior() { return FindRecord(false, false); }
+  bool FindFirst() { return found_ = FindRecord(true, true); }
+  bool FindLast() { return found_ = FindRecord(true, false); }
+  bool FindNext() { return found_ = FindRecord(false, true); }
+  bool FindPrior() { return found_ = FindRecord(false, false); }
   // Whether the last Find* found a record.
   bool Found() const { return found_; }
   // Moves to the first record whose fields (names joined by ";") hold the
@@ -161,9 +161,6 @@ class TDataSet {
   // indexes override it.
   virtual bool Locate(const std::string& key_fields, const std::vector<TVariant>& key_values,
                       TLocateOptions options);
-  bool Locate(const std::string& key_field, const TVariant& key_value, TLocateOptions options) {
-    return Locate(key_field, std::vector<TVariant>{key_value}, options);
-  }
   // The values of `result_fields` in the first record that matches, without
   // moving; empty when none does.
   virtual std::vector<TVariant> Lookup(const std::string& key_fields,

@@ -319,11 +319,11 @@ TEST_F(DataSetNavigationTest, DisabledControlsHearOnceWhenEnabledAgain) {
 TEST_F(DataSetNavigationTest, LocateAndLookupReadFieldsByName) {
   AddRows(ds_, 4);
   ds_.Open();
-  EXPECT_TRUE(ds_.Locate("title", TVariant("TITLE 3"), {loCaseInsensitive}));
+  EXPECT_TRUE(ds_.Locate("title", {"TITLE 3"}, {loCaseInsensitive}));
   EXPECT_EQ(ds_.FieldByName("ID").AsInteger(), 3);
-  EXPECT_FALSE(ds_.Locate("Title", TVariant("TITLE 2"), {}));
+  EXPECT_FALSE(ds_.Locate("Title", {"TITLE 2"}, {}));
   EXPECT_EQ(ds_.FieldByName("ID").AsInteger(), 3);  // a miss stays put
-  EXPECT_TRUE(ds_.Locate("Title", TVariant("Title"), {loPartialKey}));
+  EXPECT_TRUE(ds_.Locate("Title", {"Title"}, {loPartialKey}));
   EXPECT_EQ(ds_.FieldByName("ID").AsInteger(), 1);
   EXPECT_TRUE(ds_.Locate("ID;Title", {4, "Title 4"}, {}));
   EXPECT_EQ(ds_.RecNo(), 4);
@@ -337,12 +337,12 @@ TEST_F(DataSetNavigationTest, LocateAndLookupReadFieldsByName) {
   EXPECT_TRUE(ds_.Lookup("ID", {9}, "Title").empty());
 
   try {
-    ds_.Locate("Nope", TVariant(1), {});
+    ds_.Locate("Nope", {1}, {});
     FAIL() << "unknown field accepted";
   } catch (const EDatabaseError& e) {
     EXPECT_STREQ(e.what(), "Field 'Nope' not found");
   }
-  EXPECT_THROW(ds_.Locate("ID", TVariant("x"), {}), EConvertError);
+  EXPECT_THROW(ds_.Locate("ID", {"x"}, {}), EConvertError);
 }
 
 }  // namespace
