@@ -27,7 +27,7 @@ TTableFieldDef Field(const std::string& name, int type, int size = 0, int sub_ty
 }
 
 TTableIndexDef Index(const std::string& name, const std::string& field, bool unique = false,
-                bool case_insensitive = false) {
+                     bool case_insensitive = false) {
   TTableIndexDef index;
   index.name = name;
   index.fields = {field};
@@ -65,16 +65,19 @@ std::vector<TLogRecord> MakeLogRecords(int count, uint32_t seed) {
 
 TTableDef LogTableDefinition() {
   TTableDef def;
-  def.fields = {Field("ID", TypeInteger, 0, SubAutoInc), Field("Title", TypeString, 100),
-                Field("Date", TypeDate),                 Field("Priority", TypeSmallInt),
-                Field("User", TypeString, 20),           Field("Remind date", TypeDate),
+  def.fields = {Field("ID", TypeInteger, 0, SubAutoInc),
+                Field("Title", TypeString, 100),
+                Field("Date", TypeDate),
+                Field("Priority", TypeSmallInt),
+                Field("User", TypeString, 20),
+                Field("Remind date", TypeDate),
                 Field("Description", TypeBlob, 0, SubFormattedMemo)};
   TTableIndexDef primary;
   primary.fields = {"ID"};
   def.primary = primary;
-  def.indexes = {Index("ID", "ID", true),   Index("Title", "Title", false, true),
-                 Index("Date", "Date"),     Index("Priority", "Priority"),
-                 Index("User", "User"),     Index("Remind date", "Remind date")};
+  def.indexes = {Index("ID", "ID", true), Index("Title", "Title", false, true),
+                 Index("Date", "Date"),   Index("Priority", "Priority"),
+                 Index("User", "User"),   Index("Remind date", "Remind date")};
   return def;
 }
 
