@@ -1,5 +1,7 @@
 #include "engine/dataset/db_errors.h"
 
+#include <cstdio>
+
 namespace cairn {
 
 std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args) {
@@ -23,6 +25,30 @@ void DatabaseError(std::string_view text) {
 
 void DatabaseErrorFmt(std::string_view pattern, std::initializer_list<std::string_view> args) {
   throw EDatabaseError(FormatText(pattern, args));
+}
+
+}  // namespace cairn
+
+namespace cairn {
+namespace {
+
+TApplicationErrorHandler& ErrorHandler() {
+  static TApplicationErrorHandler handler;
+  return handler;
+}
+
+}  // namespace
+
+void SetApplicationErrorHandler(TApplicationErrorHandler handler) {
+  ErrorHandler() = std::move(handler);
+}
+
+void ReportApplicationError(const std::exception& error) {
+  if (ErrorHandler()) {
+    ErrorHandler()(error);
+  } else {
+    std::fprintf(stderr, "%s\n", error.what());
+  }
 }
 
 }  // namespace cairn

@@ -2,6 +2,8 @@
 // EDatabaseError. "%s" stands for one argument, filled in order.
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -53,5 +55,16 @@ std::string FormatText(std::string_view pattern, std::initializer_list<std::stri
 [[noreturn]] void DatabaseError(std::string_view text);
 [[noreturn]] void DatabaseErrorFmt(std::string_view pattern,
                                    std::initializer_list<std::string_view> args);
+
+}  // namespace cairn
+
+namespace cairn {
+
+// Errors that happen where nobody can take them (a stream's destructor, an
+// OnFilterRecord handler) go to the application's exception handler, which
+// shows them. The program installs its own; by default they go to stderr.
+using TApplicationErrorHandler = std::function<void(const std::exception&)>;
+void SetApplicationErrorHandler(TApplicationErrorHandler handler);
+void ReportApplicationError(const std::exception& error);
 
 }  // namespace cairn

@@ -1,0 +1,133 @@
+// TCairnTable: the table component. The program sets TableName to the full
+// path of a table's .dat file and opens it; the table then shows its records
+// in the order of one index at a time (IndexName or IndexFieldNames), finds
+// keys, follows a master dataset's records as a range, and carries the lock
+// settings of its cursor.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/cairn_dataset.h"
+#include "engine/core/table_locks.h"
+#include "engine/dataset/data_link.h"
+#include "engine/dataset/data_source.h"
+
+namespace cairn {
+
+class TCairnTable;
+
+// Follows the master dataset of a detail table: when the master's record or
+// the linked fields change, the detail shows the range of its active index
+// whose leading fields hold the master's values.
+class TCairnMasterDataLink : public TDataLink {
+ public:
+  explicit TCairnMasterDataLink(TCairnTable& table) : table_(table) {}
+  const std::string& FieldNames() const { return field_names_; }
+  void SetFieldNames(const std::string& names);
+
+ protected:
+  void ActiveChanged() override;
+  void RecordChanged(TField* field) override;
+  void DataSetScrolled(int distance) override;
+  void DataSetChanged() override;
+
+ private:
+  void Follow();
+  TCairnTable& table_;
+  std::string field_names_;
+};
+
+using TRepairProgressEvent = std::function<void(TCairnTable& sender, int current_record,
+                                                uint16_t percent_done)>;
+using TRepairLogEvent = std::function<void(TCairnTable& sender, const std::string& message)>;
+
+class TCairnTable : public TCairnDBDataSet {
+ public:
+  TCairnTable();
+  ~TCairnTable() override;
+
+  const char* EngineVersion() const;
+
+  const std::string& TableName() const { return table_name_; }
+  void SetTableName(const std::string& name);
+  bool Exclusive() const { return exclusive_; }
+  void SetExclusive(bool value);
+  bool ReadOnly() const { return read_only_; }
+  void SetReadOnly(bool value);
+  bool InMemory() const { return in_memory_; }
+  void SetInMemory(bool value);
+  bool StrictChangeDetection() const { return strict_change_detection_; }
+  void SetStrictChangeDetection(bool value);
+  bool ForceBufferFlush() const { return force_buffer_flush_; }
+  void SetForceBufferFlush(bool value);
+  // These two take effect on the open cursor at once.
+  uint8_t LockRetryCount() const { return lock_retry_count_; }
+  void SetLockRetryCount(uint8_t value);
+  uint16_t LockWaitTime() const { return lock_wait_time_; }
+  void SetLockWaitTime(uint16_t value);
+
+  // Index selection: by name, or by the fields an index is made of.
+  std::string IndexName() const { return by_fields_ ? std::string() : index_selector_; }
+  void SetIndexName(const std::string& name);
+  std::string IndexFieldNames() const { return by_fields_ ? index_selector_ : std::string(); }
+  void SetIndexFieldNames(const std::string& names);
+  // Names of every index with a name, in index order.
+  void GetIndexNames(std::vector<std::string>& names);
+
+  // Key search on the active index: the lookup key set to `values` (in key
+  // field order; fewer values search on the leading fields).
+  bool FindKey(const std::vector<TVariant>& values);
+  // Set-key state for the lookup key, and the search with it.
+  void SetKey();
+  void EditKey();
+  bool GotoKey();
+
+  // Master/detail.
+  TDataSource* MasterSource() const { return master_link_.DataSource(); }
+  void SetMasterSource(TDataSource* source);
+  const std::string& MasterFields() const { return master_link_.FieldNames(); }
+  void SetMasterFields(const std::string& names);
+  TDataSource* GetDataSource() const override { return MasterSource(); }
+
+  TRepairProgressEvent OnRepairProgress;
+  TRepairLogEvent OnRepairLog;
+
+  // The master link asks for the detail range again (or drops it).
+  void ApplyMasterRange();
+
+ protected:
+  std::unique_ptr<TDataFile> CreateHandle() override;
+  void OpenCursorDone() override;
+  void CloseCursorStart() override;
+  void ReleaseHandle() override;
+  void InternalInitRecord(TRecordBuffer buffer) override;
+
+ private:
+  // Selects `index` (a name, or fields when `by_fields`) on the open cursor.
+  void SwitchIndex(const std::string& selector, bool by_fields);
+  std::string ResolveIndexName(const std::string& selector, bool by_fields);
+  // Sets the leading key fields of `buffer` to the master's linked values;
+  // returns how many were set.
+  int CopyMasterValues(TRecordBuffer buffer);
+  TField* DataFieldOf(int field_no);
+
+  std::string table_name_;
+  bool exclusive_ = false;
+  bool read_only_ = false;
+  bool in_memory_ = false;
+  bool strict_change_detection_ = false;
+  bool force_buffer_flush_ = false;
+  uint8_t lock_retry_count_ = 15;
+  uint16_t lock_wait_time_ = 100;
+  std::string index_selector_;
+  bool by_fields_ = false;
+  TCairnMasterDataLink master_link_;
+  TCairnSession* session_ = nullptr;
+  TCairnDatabase* database_ = nullptr;
+};
+
+}  // namespace cairn
