@@ -7,13 +7,13 @@
 
 #include "engine/core/cairn_error.h"
 #include "engine/core/file_session.h"
-#include "tests/support/child_process.h"
+#include "tools/cairn/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace cairn {
 namespace {
 
-using testing::TChildProcess;
+using tool::TChildProcess;
 using testing::TTempDir;
 
 int ErrorCodeOf(const std::function<void()>& action) {
@@ -38,7 +38,7 @@ class FileHandlerTest : public ::testing::Test {
   // Starts the probe on our file; returns after it reports.
   std::unique_ptr<TChildProcess> Probe(std::vector<std::string> extra,
                                        std::vector<std::string>* out) {
-    std::vector<std::string> argv = {testing::BinaryDirectory() + "/file_probe", path_};
+    std::vector<std::string> argv = {tool::BinaryDirectory() + "/file_probe", path_};
     argv.insert(argv.end(), extra.begin(), extra.end());
     auto child = std::make_unique<TChildProcess>(argv);
     for (std::string line = child->ReadLine(); line != "ready" && !line.empty();

@@ -11,7 +11,7 @@
 #include "engine/core/file_session.h"
 #include "engine/files/data_file.h"
 #include "engine/files/field_types.h"
-#include "tests/support/child_process.h"
+#include "tools/cairn/child_process.h"
 #include "tests/support/counting_file_system.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -50,9 +50,9 @@ class TableLocksTest : public ::testing::Test {
     return table.InsertRecord(record.data());
   }
 
-  std::unique_ptr<testing::TChildProcess> Probe() {
-    auto probe = std::make_unique<testing::TChildProcess>(
-        std::vector<std::string>{testing::BinaryDirectory() + "/table_probe", path_});
+  std::unique_ptr<tool::TChildProcess> Probe() {
+    auto probe = std::make_unique<tool::TChildProcess>(
+        std::vector<std::string>{tool::BinaryDirectory() + "/table_probe", path_});
     EXPECT_EQ(probe->ReadLine(), "ready");
     return probe;
   }

@@ -7,14 +7,14 @@
 #include <random>
 #include <sstream>
 
-#include "tests/support/child_process.h"
+#include "tools/cairn/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cairn/json.h"
 
 namespace cairn {
 namespace {
 
-using testing::TRunResult;
+using tool::TRunResult;
 using tool::TJson;
 
 constexpr char kExampleSchema[] = R"({"fields": [{"name": "ID", "type": "autoinc"},
@@ -41,7 +41,7 @@ class CairnCliTest : public ::testing::Test {
  protected:
   TRunResult Cairn(std::vector<std::string> args, const std::string& input = "") {
     args.insert(args.begin(), CAIRN_TOOL_PATH);
-    return testing::RunProgram(args, input);
+    return tool::RunProgram(args, input);
   }
 
   std::string WriteFile(const std::string& name, const std::string& text) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
+#include "tools/cairn/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cairn/json.h"
 
@@ -123,20 +123,20 @@ TEST(HandmadeTableTest, AnEncipheredTableWithAMultiBlockMemoReadsBack) {
   for (int i = 0; i < 100; ++i) memo += static_cast<char>('a' + i % 26);
   WriteHandmadeTable(dir.File("hand"), memo);
 
-  testing::TRunResult dump =
-      testing::RunProgram({CAIRN_TOOL_PATH, "dump", dir.File("hand.dat"), "--password", "pw"});
+  tool::TRunResult dump =
+      tool::RunProgram({CAIRN_TOOL_PATH, "dump", dir.File("hand.dat"), "--password", "pw"});
   ASSERT_EQ(dump.exit_status, 0) << dump.err;
   EXPECT_EQ(dump.out, "{\"ID\":7,\"Name\":\"H\xC3\xA9llo\",\"Memo\":\"" + memo + "\"}\n");
 
-  testing::TRunResult info =
-      testing::RunProgram({CAIRN_TOOL_PATH, "info", dir.File("hand"), "--password", "pw"});
+  tool::TRunResult info =
+      tool::RunProgram({CAIRN_TOOL_PATH, "info", dir.File("hand"), "--password", "pw"});
   ASSERT_EQ(info.exit_status, 0) << info.err;
   tool::TJson json = tool::TJson::Parse(info.out);
   EXPECT_EQ(json.Find("counts")->Find("live_records")->AsInteger(), 1);
   EXPECT_EQ(json.Find("counts")->Find("blob_blocks")->AsInteger(), 3);
   EXPECT_EQ(json.Find("fields")->Items()[2].Find("subtype")->AsInteger(), 22);
 
-  testing::TRunResult refused = testing::RunProgram({CAIRN_TOOL_PATH, "dump", dir.File("hand")});
+  tool::TRunResult refused = tool::RunProgram({CAIRN_TOOL_PATH, "dump", dir.File("hand")});
   EXPECT_EQ(refused.exit_status, 1);
   EXPECT_NE(refused.err.find("10498"), std::string::npos);
 }

@@ -18,6 +18,12 @@ int CreateCommand(const TArgs& args);
 int InfoCommand(const TArgs& args);
 int DumpCommand(const TArgs& args);
 int ImportCommand(const TArgs& args);
+int EditCommand(const TArgs& args);
+int DeleteCommand(const TArgs& args);
+int StressCommand(const TArgs& args);
+int StressWorkerCommand(const TArgs& args);
+int LockCheckCommand(const TArgs& args);
+int LockCheckHelperCommand(const TArgs& args);
 
 // Options every command that opens a table accepts.
 std::vector<TOptionSpec> TableOptions(std::vector<TOptionSpec> extra = {});

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/cairn_error.h"
+#include "engine/core/cairn_session.h"
 #include "engine/core/file_session.h"
 #include "tools/cairn/commands.h"
 #include "tools/cairn/tool_error.h"
@@ -22,6 +23,15 @@ constexpr char kUsage[] =
     "  dump TABLE [--index NAME]   write the live records as JSON Lines, in physical order\n"
     "                              or in the order of an index (\"\" for the primary index)\n"
     "  import TABLE RECORDS.jsonl  insert each line as a new record [--progress]\n"
+    "  edit TABLE --recno N --set FIELD=VALUE ... [--hold SECONDS]\n"
+    "                              edit the N-th live record (physical order), holding its\n"
+    "                              lock for SECONDS before posting\n"
+    "  delete TABLE --recno N      delete the N-th live record (physical order)\n"
+    "  stress TABLE --procs N --seconds S [--seed X]\n"
+    "                              N processes change the table at random; then check that\n"
+    "                              it holds exactly what they committed\n"
+    "  lockcheck DIR               check that DIR's file system gives the locks and\n"
+    "                              sharing the engine needs\n"
     "\n"
     "TABLE is the path of the table's .dat file (in any letter case) or the path\n"
     "without extension.\n"
@@ -43,6 +53,12 @@ constexpr TCommand kCommands[] = {
     {"info", cairn::tool::InfoCommand},
     {"dump", cairn::tool::DumpCommand},
     {"import", cairn::tool::ImportCommand},
+    {"edit", cairn::tool::EditCommand},
+    {"delete", cairn::tool::DeleteCommand},
+    {"stress", cairn::tool::StressCommand},
+    {"stress-worker", cairn::tool::StressWorkerCommand},
+    {"lockcheck", cairn::tool::LockCheckCommand},
+    {"lockcheck-helper", cairn::tool::LockCheckHelperCommand},
 };
 
 }  // namespace
@@ -73,6 +89,10 @@ int main(int argc, char** argv) {
     return cairn::tool::kExitUsage;
   }
   cairn::TEngineScope engine;
+  // Sessions made by table components go before the engine does.
+  struct TSessionsDone {
+    ~TSessionsDone() { cairn::TCairnSessionList::Shutdown(); }
+  } sessions_done;
   try {
     return command->run(std::vector<std::string>(args.begin() + 1, args.end()));
   } catch (const cairn::tool::TToolError& e) {

@@ -1,4 +1,4 @@
-#include "tests/support/child_process.h"
+#include "tools/cairn/child_process.h"
 
 #include <poll.h>
 #include <spawn.h>
@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace cairn::testing {
+namespace cairn::tool {
 
 TChildProcess::TChildProcess(const std::vector<std::string>& argv) {
   int in_pipe[2];
@@ -156,12 +156,16 @@ TRunResult RunProgram(const std::vector<std::string>& argv, const std::string& i
   return result;
 }
 
-std::string BinaryDirectory() {
+std::string SelfPath() {
   char path[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string exe(path, static_cast<size_t>(n));
-  return exe.substr(0, exe.find_last_of('/'));
+  return n <= 0 ? std::string() : std::string(path, static_cast<size_t>(n));
 }
 
-}  // namespace cairn::testing
+std::string BinaryDirectory() {
+  std::string exe = SelfPath();
+  size_t slash = exe.find_last_of('/');
+  return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+}  // namespace cairn::tool

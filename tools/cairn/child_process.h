@@ -1,5 +1,5 @@
-// A real second process for multi-process tests, with its standard input and
-// output connected to pipes.
+// A second process with its standard input and output connected to pipes:
+// the workers of "stress", the helpers of "lockcheck", and the tests.
 #pragma once
 
 #include <sys/types.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace cairn::testing {
+namespace cairn::tool {
 
 class TChildProcess {
  public:
@@ -46,7 +46,8 @@ struct TRunResult {
 // Runs `argv` with `input` on its standard input and collects its output.
 TRunResult RunProgram(const std::vector<std::string>& argv, const std::string& input = "");
 
-// Directory of the running test binary, where the probes are built.
+// The running program's own file, and the directory it is in.
+std::string SelfPath();
 std::string BinaryDirectory();
 
-}  // namespace cairn::testing
+}  // namespace cairn::tool
