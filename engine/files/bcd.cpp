@@ -44,8 +44,8 @@ int64_t DecodeBcd(int64_t stored) {
     uint64_t divisor = static_cast<uint64_t>(kPowersOfTen[decimals - 4]);
     units = digits / divisor + (digits % divisor >= (divisor + 1) / 2 ? 1 : 0);
   }
-  int64_t value = static_cast<int64_t>(units);
-  return negative ? -value : value;
+  // In unsigned arithmetic: a damaged stored value must not overflow.
+  return static_cast<int64_t>(negative ? 0 - units : units);
 }
 
 std::string BcdToText(int64_t stored) {
