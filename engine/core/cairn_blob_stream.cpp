@@ -16,7 +16,8 @@ TCairnBlobStream::TCairnBlobStream(TCairnDataSet& data_set, TField& field, TReco
       record_(record),
       blobs_(data_set.Handle()->Blobs()),
       field_no_(field.FieldNo()) {
-  if (blobs_ == nullptr || record_ == nullptr) DatabaseErrorFmt(SNoBlobSupport, {field.FieldName()});
+  if (blobs_ == nullptr || record_ == nullptr)
+    DatabaseErrorFmt(SNoBlobSupport, {field.FieldName()});
   const TFieldDescriptor& descriptor = data_set.Handle()->FieldDescriptor(field_no_);
   int32_t reference = LoadI32(record_ + descriptor.Offset + 1);
   if (reference < 0 && reference != INT32_MIN && blobs_->IsOpenHandle(-reference)) {
@@ -83,7 +84,9 @@ int64_t TCairnBlobStream::Seek(int64_t offset, TSeekOrigin origin) {
   return position_;
 }
 
-int64_t TCairnBlobStream::Size() { return blobs_->Length(handle_); }
+int64_t TCairnBlobStream::Size() {
+  return blobs_->Length(handle_);
+}
 
 void TCairnBlobStream::Truncate() {
   Check(blobs_->SetLength(handle_, position_));

@@ -31,11 +31,11 @@ bool SurfacedType(const TFieldDescriptor& f, TFieldType* type, int* size) {
       *type = ftDate;
       return true;
     case TypeBlob:
-      *type = f.SubType == SubMemo             ? ftMemo
-              : f.SubType == SubFormattedMemo  ? ftFmtMemo
-              : f.SubType == SubGraphic        ? ftGraphic
-              : f.SubType == SubTypedBinary    ? ftTypedBinary
-                                               : ftBlob;
+      *type = f.SubType == SubMemo            ? ftMemo
+              : f.SubType == SubFormattedMemo ? ftFmtMemo
+              : f.SubType == SubGraphic       ? ftGraphic
+              : f.SubType == SubTypedBinary   ? ftTypedBinary
+                                              : ftBlob;
       return true;
     case TypeBoolean:
       *type = ftBoolean;
@@ -84,7 +84,9 @@ TCairnDataSet::TCairnDataSet() = default;
 
 TCairnDataSet::~TCairnDataSet() = default;
 
-uint8_t* TCairnDataSet::RecNoSlot(TRecordBuffer buffer) const { return buffer + record_size_; }
+uint8_t* TCairnDataSet::RecNoSlot(TRecordBuffer buffer) const {
+  return buffer + record_size_;
+}
 uint8_t* TCairnDataSet::FlagSlot(TRecordBuffer buffer) const {
   return buffer + record_size_ + kRecNoSize;
 }
@@ -105,7 +107,9 @@ void TCairnDataSet::CloseOpenBlobs(TRecordBuffer buffer) {
   if (TBlobFile* blobs = file_->Blobs()) blobs->CloseRecordValues(buffer);
 }
 
-void TCairnDataSet::FreeRecordBuffer(TRecordBuffer buffer) { CloseOpenBlobs(buffer); }
+void TCairnDataSet::FreeRecordBuffer(TRecordBuffer buffer) {
+  CloseOpenBlobs(buffer);
+}
 
 void TCairnDataSet::InternalOpen() {
   file_ = CreateHandle();
@@ -152,7 +156,8 @@ void TCairnDataSet::FillFieldDefs(TDataFile& file) {
     if (!SurfacedType(f, &type, &size)) continue;
     // A name taken already gets "_1", "_2", ... until it is free.
     std::string name = f.FieldName;
-    for (int k = 1; defs.IndexOf(name) >= 0; ++k) name = f.FieldName + "_" + std::to_string(k);
+    for (int k = 1; defs.IndexOf(name) >= 0; ++k)
+      name = f.FieldName + "_" + std::to_string(k);
     TFieldDef& def = defs.Add(name, type, size, f.Required != 0, i);
     if (type == ftBCD) def.SetPrecision(20);
   }
@@ -178,7 +183,8 @@ void TCairnDataSet::FillIndexDefs(TDataFile& file) {
     defs.Add(number == 0 ? std::string() : d.IndexName, fields, options);
   };
   if (file.Indexes().HasPrimaryIndex()) add(0);
-  for (int i = 1; i <= header.SecondaryIndexCount && i < kSysDeletedIndex; ++i) add(i);
+  for (int i = 1; i <= header.SecondaryIndexCount && i < kSysDeletedIndex; ++i)
+    add(i);
 }
 
 void TCairnDataSet::InternalInitFieldDefs() {
@@ -210,9 +216,13 @@ void TCairnDataSet::InternalInitRecord(TRecordBuffer buffer) {
   StoreI32(RecNoSlot(buffer), -1);
 }
 
-void TCairnDataSet::InternalFirst() { cursor_->First(); }
+void TCairnDataSet::InternalFirst() {
+  cursor_->First();
+}
 
-void TCairnDataSet::InternalLast() { cursor_->Last(); }
+void TCairnDataSet::InternalLast() {
+  cursor_->Last();
+}
 
 void TCairnDataSet::FillBufferTail(TRecordBuffer buffer) {
   StoreI32(RecNoSlot(buffer), cursor_->RecNo());
@@ -241,7 +251,9 @@ TGetResult TCairnDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool do
   return grOK;
 }
 
-void TCairnDataSet::InternalEdit() { cursor_->Edit(ActiveBuffer()); }
+void TCairnDataSet::InternalEdit() {
+  cursor_->Edit(ActiveBuffer());
+}
 
 void TCairnDataSet::InternalPost() {
   TRecordBuffer buffer = ActiveBuffer();
@@ -257,11 +269,17 @@ void TCairnDataSet::InternalCancel() {
   if (State() == dsEdit) cursor_->CancelEdit();
 }
 
-void TCairnDataSet::InternalDelete() { cursor_->Delete(); }
+void TCairnDataSet::InternalDelete() {
+  cursor_->Delete(ActiveBuffer());
+}
 
-void TCairnDataSet::InternalRefresh() { cursor_->Refresh(); }
+void TCairnDataSet::InternalRefresh() {
+  cursor_->Refresh();
+}
 
-bool TCairnDataSet::GetCanModify() const { return cursor_ != nullptr && !read_only_; }
+bool TCairnDataSet::GetCanModify() const {
+  return cursor_ != nullptr && !read_only_;
+}
 
 TBookmark TCairnDataSet::GetBookmarkData(TRecordBuffer buffer) const {
   return TBookmark(reinterpret_cast<const char*>(BookmarkSlot(buffer)), bookmark_size_);
@@ -301,7 +319,9 @@ int TCairnDataSet::GetRecordCount() const {
   return cursor_ != nullptr ? cursor_->RecordCount() : -1;
 }
 
-void TCairnDataSet::InternalSetRecNo(int rec_no) { cursor_->SetRecNo(rec_no); }
+void TCairnDataSet::InternalSetRecNo(int rec_no) {
+  cursor_->SetRecNo(rec_no);
+}
 
 bool TCairnDataSet::GetFieldData(const TField& field, const uint8_t* record, uint8_t* value) {
   int field_no = field.FieldNo();
@@ -338,8 +358,8 @@ void TCairnDataSet::SetFieldData(const TField& field, uint8_t* record, const uin
   if (f.FieldType == TypeBCD) {
     int64_t stored = 0;
     if (!EncodeBcd(LoadI64(value), f.PhysDecimals, &stored)) {
-      DatabaseErrorFmt(SFieldRangeError, {std::to_string(LoadI64(value) / 10000),
-                                          field.FieldName(), "-99999999999999", "99999999999999"});
+      DatabaseErrorFmt(SFieldRangeError, {std::to_string(LoadI64(value) / 10000), field.FieldName(),
+                                          "-99999999999999", "99999999999999"});
     }
     uint8_t bytes[8];
     StoreI64(bytes, stored);
@@ -357,7 +377,8 @@ std::vector<int> TCairnDataSet::ActiveKeyFields() const {
   std::vector<int> fields;
   if (file_ == nullptr || cursor_->InNaturalOrder()) return fields;
   const TIndexDescriptor& d = file_->Indexes().Header().Indexes[cursor_->CurrentIndex()];
-  for (int i = 0; i < d.KeyFieldCount && i < kMaxKeyFields; ++i) fields.push_back(d.KeyFields[i]);
+  for (int i = 0; i < d.KeyFieldCount && i < kMaxKeyFields; ++i)
+    fields.push_back(d.KeyFields[i]);
   return fields;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/cairn_session.h"
 #include "engine/core/table_cursor.h"
 #include "engine/dataset/data_set.h"
 #include "engine/files/data_file.h"
@@ -108,14 +109,16 @@ class TCairnDataSet : public TDataSet {
   int key_field_count_ = 0;
 };
 
-class TCairnDBDataSet : public TCairnDataSet {
+// A session that turns AutoSessionName on renames the session of every
+// dataset of its owner; TSessionUser lets it find them.
+class TCairnDBDataSet : public TCairnDataSet, public TSessionUser {
  public:
   const std::string& DatabaseName() const { return database_name_; }
   void SetDatabaseName(const std::string& name);
-  const std::string& SessionName() const { return session_name_; }
-  void SetSessionName(const std::string& name);
+  const std::string& SessionName() const override { return session_name_; }
+  void SetSessionName(const std::string& name) override;
   // The component's owner (a form), used to find shared databases.
-  const void* Owner() const { return owner_; }
+  const void* Owner() const override { return owner_; }
   void SetOwner(const void* owner) { owner_ = owner; }
 
  private:

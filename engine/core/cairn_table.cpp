@@ -17,7 +17,9 @@ void TCairnMasterDataLink::SetFieldNames(const std::string& names) {
   Follow();
 }
 
-void TCairnMasterDataLink::ActiveChanged() { Follow(); }
+void TCairnMasterDataLink::ActiveChanged() {
+  Follow();
+}
 
 void TCairnMasterDataLink::RecordChanged(TField* field) {
   // A change of another master field does not move the range.
@@ -31,9 +33,13 @@ void TCairnMasterDataLink::RecordChanged(TField* field) {
   Follow();
 }
 
-void TCairnMasterDataLink::DataSetScrolled(int /*distance*/) { Follow(); }
+void TCairnMasterDataLink::DataSetScrolled(int /*distance*/) {
+  Follow();
+}
 
-void TCairnMasterDataLink::DataSetChanged() { Follow(); }
+void TCairnMasterDataLink::DataSetChanged() {
+  Follow();
+}
 
 void TCairnMasterDataLink::Follow() {
   if (DataSet() != nullptr && DataSet()->State() == dsSetKey) return;
@@ -45,9 +51,13 @@ void TCairnMasterDataLink::Follow() {
 
 TCairnTable::TCairnTable() : master_link_(*this) {}
 
-TCairnTable::~TCairnTable() { Close(); }
+TCairnTable::~TCairnTable() {
+  Close();
+}
 
-const char* TCairnTable::EngineVersion() const { return kEngineVersion; }
+const char* TCairnTable::EngineVersion() const {
+  return kEngineVersion;
+}
 
 void TCairnTable::SetTableName(const std::string& name) {
   CheckInactive();
@@ -98,6 +108,8 @@ std::unique_ptr<TDataFile> TCairnTable::CreateHandle() {
   if (database_ == nullptr) {
     session_ = &session;
     database_ = &session.OpenDatabase(DatabaseName(), Owner());
+    // Closing the database closes the datasets attached to it.
+    database_->AttachDataSet(this);
   }
   std::string directory = database_->TableDirectory();
   std::string name = table_name_;
@@ -130,6 +142,7 @@ void TCairnTable::ReleaseHandle() {
   if (database_ != nullptr && session_ != nullptr && Handle() == nullptr) {
     TCairnDatabase* database = database_;
     database_ = nullptr;
+    database->DetachDataSet(this);
     session_->CloseDatabase(*database);
   }
 }
@@ -243,7 +256,9 @@ void TCairnTable::SetMasterSource(TDataSource* source) {
   master_link_.SetDataSource(source);
 }
 
-void TCairnTable::SetMasterFields(const std::string& names) { master_link_.SetFieldNames(names); }
+void TCairnTable::SetMasterFields(const std::string& names) {
+  master_link_.SetFieldNames(names);
+}
 
 TField* TCairnTable::DataFieldOf(int field_no) {
   for (int k = 0; k < Fields().Count(); ++k) {

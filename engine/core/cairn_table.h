@@ -41,8 +41,8 @@ class TCairnMasterDataLink : public TDataLink {
   std::string field_names_;
 };
 
-using TRepairProgressEvent = std::function<void(TCairnTable& sender, int current_record,
-                                                uint16_t percent_done)>;
+using TRepairProgressEvent =
+    std::function<void(TCairnTable& sender, int current_record, uint16_t percent_done)>;
 using TRepairLogEvent = std::function<void(TCairnTable& sender, const std::string& message)>;
 
 class TCairnTable : public TCairnDBDataSet {

@@ -401,9 +401,9 @@ void TTableCursor::PostInsert(uint8_t* record) {
   StandOnRecord(record, n);
 }
 
-void TTableCursor::Delete() {
+void TTableCursor::Delete(const uint8_t* record) {
   RequireRecord(0);
-  file_.DeleteRecord(record_no_);
+  file_.DeleteRecord(record_no_, RecordIdOf(record));
   if (live_known_ && static_cast<size_t>(record_no_) < live_.size()) {
     live_[static_cast<size_t>(record_no_)] = false;
   }

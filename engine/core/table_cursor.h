@@ -75,7 +75,9 @@ class TTableCursor {
   void CancelEdit();                 // releases the lock
   void PostEdit(uint8_t* record);    // writes the record, then releases
   void PostInsert(uint8_t* record);  // inserts; the cursor stands on it
-  void Delete();                     // deletes; the cursor stands before the next
+  // Deletes the current record, which `record` shows (8710 when another user
+  // deleted it meanwhile); the cursor then stands before the next one.
+  void Delete(const uint8_t* record);
 
   // The read lock and change detection now; true when the table had changed.
   bool Refresh();

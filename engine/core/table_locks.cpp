@@ -107,14 +107,25 @@ bool TTableLocks::LockRecord(int32_t n) {
   bool changed = settings_.StrictChangeDetection || write_locked_ ? false : TakeReadLock();
   if (HoldsRecordLock(n)) return changed;
   uint32_t byte = kRecordLockBase - static_cast<uint32_t>(n);
+  if (data_.LockRange(byte, 1)) {
+    record_locks_.push_back(n);
+    return changed;
+  }
+  // Waiting for another user's record lock while holding the read lock would
+  // keep every writer out, the holder of that record lock too, who needs the
+  // write lock to post and release it: the waits would only end when this
+  // one gives up. So the read lock goes while waiting, and the changes made
+  // meanwhile are looked for again once the record lock is held.
+  if (!settings_.StrictChangeDetection) ReleaseReadLock();
   // The retry counter is 8 bits wide like the setting, so 255 means 255.
-  for (uint32_t retries = 0;; ++retries) {
-    if (data_.LockRange(byte, 1)) break;
-    if (retries >= settings_.LockRetryCount) data_.Raise(kErrRecordInUse);
+  for (uint32_t retries = 1;; ++retries) {
+    if (retries > settings_.LockRetryCount) data_.Raise(kErrRecordInUse);
     BusyWaitMs(settings_.LockWaitTime);
+    if (data_.LockRange(byte, 1)) break;
   }
   record_locks_.push_back(n);
-  return changed;
+  if (settings_.StrictChangeDetection || write_locked_) return changed;
+  return TakeReadLock() || changed;
 }
 
 void TTableLocks::UnlockRecord(int32_t n) {

@@ -80,18 +80,24 @@ void TDataFile::OpenTable(bool repair) {
       blob_file_.OpenFile();
       blob_open_ = true;
     }
+    // Nobody else can change an exclusive table or a file that is read-only
+    // by attribute: no locks and no checks for them.
+    locks_.Configure(!IsExclusive() && !IsReadOnlyByAttribute(),
+                     blob_open_ ? &blob_file_ : nullptr);
+    for (TFileHandler* file :
+         {static_cast<TFileHandler*>(this), static_cast<TFileHandler*>(&index_file_),
+          static_cast<TFileHandler*>(&blob_file_)}) {
+      file->SetReadGuard(this);
+    }
+    // Another user's write grows the file before it writes the header, so
+    // the length is checked under the read lock, against the headers as they
+    // stand under it.
+    if (locks_.TakeReadLock()) ApplyPendingChange();
     if (!repair) CheckFileLength();
+    locks_.ReleaseReadLock();
   } catch (...) {
     CloseFiles();
     throw;
-  }
-  // Nobody else can change an exclusive table or a file that is read-only
-  // by attribute: no locks and no checks for them.
-  locks_.Configure(!IsExclusive() && !IsReadOnlyByAttribute(), blob_open_ ? &blob_file_ : nullptr);
-  for (TFileHandler* file :
-       {static_cast<TFileHandler*>(this), static_cast<TFileHandler*>(&index_file_),
-        static_cast<TFileHandler*>(&blob_file_)}) {
-    file->SetReadGuard(this);
   }
   table_open_ = true;
 }
@@ -390,7 +396,16 @@ void TDataFile::CopyRecord(int32_t n, uint8_t* record) {
 }
 
 void TDataFile::RequireLive(int32_t n) {
-  if (RecordIsDeleted(CachedRecord(n)->bytes.data())) Raise(kErrRecordNotFound);
+  RequireRecord(n, 0);
+}
+
+void TDataFile::RequireRecord(int32_t n, int32_t record_id) {
+  // Under the write lock the slot shows what is stored now: another user may
+  // have deleted the record and reused its slot since the caller looked.
+  const uint8_t* stored = CachedRecord(n)->bytes.data();
+  if (RecordIsDeleted(stored) || (record_id != 0 && RecordIdOf(stored) != record_id)) {
+    Raise(kErrRecordNotFound);
+  }
 }
 
 int32_t TDataFile::NextRecordID() {
@@ -488,7 +503,7 @@ void TDataFile::ModifyRecord(int32_t n, uint8_t* record) {
 }
 
 void TDataFile::ModifyLocked(int32_t n, uint8_t* record) {
-  RequireLive(n);
+  RequireRecord(n, RecordIdOf(record));
   TRecord* stored = CachedRecord(n);
   TRecordPin pin(cache_, stored);
   std::vector<uint8_t> previous = stored->bytes;
@@ -518,13 +533,13 @@ void TDataFile::FreeBlobValues(uint8_t* record, int32_t n) {
   }
 }
 
-void TDataFile::DeleteRecord(int32_t n) {
+void TDataFile::DeleteRecord(int32_t n, int32_t record_id) {
   RequireWritable();
-  RunUnderWriteLock([&] { DeleteLocked(n); });
+  RunUnderWriteLock([&] { DeleteLocked(n, record_id); });
 }
 
-void TDataFile::DeleteLocked(int32_t n) {
-  RequireLive(n);
+void TDataFile::DeleteLocked(int32_t n, int32_t record_id) {
+  RequireRecord(n, record_id);
   TRecordLockHold hold(*this, n);
   TRecord* stored = CachedRecord(n);
   TRecordPin pin(cache_, stored);

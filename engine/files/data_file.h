@@ -96,8 +96,9 @@ class TDataFile : public TFileHandler, public TReadGuard {
   // Replaces the fields of live record `n` by those of `record`.
   void ModifyRecord(int32_t n, uint8_t* record);
   // Deletes live record `n`: frees its BLOB values and puts it on the free
-  // chain.
-  void DeleteRecord(int32_t n);
+  // chain. With `record_id`, the slot must still hold that record (8710
+  // otherwise), as a modify's buffer must hold the stored record's ID.
+  void DeleteRecord(int32_t n, int32_t record_id = 0);
 
   // Writes modified records, the data header, the index file and the BLOB
   // file. `force_headers` writes the headers even when unchanged.
@@ -183,7 +184,8 @@ class TDataFile : public TFileHandler, public TReadGuard {
   };
   int32_t InsertLocked(uint8_t* record);
   void ModifyLocked(int32_t n, uint8_t* record);
-  void DeleteLocked(int32_t n);
+  void DeleteLocked(int32_t n, int32_t record_id);
+  void RequireRecord(int32_t n, int32_t record_id);
   void CopyRecord(int32_t n, uint8_t* record);
   void ReadAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward, uint8_t* record);
   void ReleaseReadLockAfterFailure();

@@ -37,11 +37,11 @@ class CairnTableTest : public ::testing::Test {
     CreateTable(dir_.File("log"), def);
     table_.SetTableName(dir_.File("log.dat"));
     table_.Open();
-    for (auto [title, user] : std::vector<std::pair<std::string, std::string>>{
+    for (auto [row_title, row_user] : std::vector<std::pair<std::string, std::string>>{
              {"plan", "ann"}, {"idea", "bob"}, {"trip", "ann"}}) {
       table_.Append();
-      table_.FieldByName("Title").SetAsString(title);
-      table_.FieldByName("user").SetAsString(user);
+      table_.FieldByName("Title").SetAsString(row_title);
+      table_.FieldByName("user").SetAsString(row_user);
       table_.FieldByName("Date").SetAsDateTime(EncodeDayNumber(2001, 12, 24) - kDateDelta);
       table_.Post();
     }
@@ -106,9 +106,9 @@ TEST_F(CairnTableTest, EditLocksTheRecordAndAFailingPostKeepsStateAndLock) {
   table_.First();
   table_.Edit();
   other.First();
-  EXPECT_EQ(MessageOf([&] { other.Edit(); }),
-            "Cairn Engine Error # 10258 Record in data file " + dir_.File("log.DAT") +
-                " is in use by another user");
+  EXPECT_EQ(MessageOf([&] { other.Edit(); }), "Cairn Engine Error # 10258 Record in data file " +
+                                                  dir_.File("log.DAT") +
+                                                  " is in use by another user");
   EXPECT_EQ(other.State(), dsBrowse);
 
   table_.FieldByName("Title").Clear();
@@ -145,7 +145,9 @@ TEST_F(CairnTableTest, FindKeyOnTheActiveIndex) {
   EXPECT_EQ(table_.FieldByName("Title").AsString(), before);
   ASSERT_TRUE(table_.FindKey({TVariant("BOB")}));  // a case-insensitive index
   EXPECT_EQ(table_.FieldByName("Title").AsString(), "idea");
-  EXPECT_EQ(MessageOf([&] { table_.FindKey({TVariant("a"), TVariant("b")}); }),
+  EXPECT_EQ(MessageOf([&] {
+              table_.FindKey({TVariant("a"), TVariant("b")});
+            }),
             "Field index out of range");
   table_.SetIndexFieldNames("Title");
   EXPECT_EQ(table_.IndexName(), "");

@@ -7,14 +7,14 @@
 
 #include "engine/core/cairn_error.h"
 #include "engine/core/file_session.h"
-#include "tools/cairn/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "tools/cairn/child_process.h"
 
 namespace cairn {
 namespace {
 
-using tool::TChildProcess;
 using testing::TTempDir;
+using tool::TChildProcess;
 
 int ErrorCodeOf(const std::function<void()>& action) {
   try {

@@ -125,7 +125,7 @@ TEST_P(TableCursorTest, RecordNumbersCountTheLiveRecordsInTheCursorsOrder) {
   ASSERT_TRUE(cursor_->SetRecNo(2));
   ASSERT_EQ(cursor_->Current(record.data()), 0);
   EXPECT_EQ(NameOf(record), "bravo");
-  cursor_->Delete();
+  cursor_->Delete(record.data());
   // The deleted record's place goes to the one after it.
   ASSERT_EQ(cursor_->Current(record.data()), 0);
   EXPECT_EQ(NameOf(record), "charlie");

@@ -11,10 +11,10 @@
 #include "engine/core/file_session.h"
 #include "engine/files/data_file.h"
 #include "engine/files/field_types.h"
-#include "tools/cairn/child_process.h"
 #include "tests/support/counting_file_system.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/cairn/child_process.h"
 
 namespace cairn {
 namespace {

@@ -7,15 +7,15 @@
 #include <random>
 #include <sstream>
 
-#include "tools/cairn/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "tools/cairn/child_process.h"
 #include "tools/cairn/json.h"
 
 namespace cairn {
 namespace {
 
-using tool::TRunResult;
 using tool::TJson;
+using tool::TRunResult;
 
 constexpr char kExampleSchema[] = R"({"fields": [{"name": "ID", "type": "autoinc"},
             {"name": "Title", "type": "string", "size": 100},

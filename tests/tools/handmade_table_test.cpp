@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/cairn/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "tools/cairn/child_process.h"
 #include "tools/cairn/json.h"
 
 namespace cairn {
@@ -23,22 +23,26 @@ void Put16(Bytes& b, size_t at, int v) {
 }
 
 void Put32(Bytes& b, size_t at, int64_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 void PutCounted(Bytes& b, size_t at, const std::string& s) {
   b[at] = static_cast<uint8_t>(s.size());
-  for (size_t i = 0; i < s.size(); ++i) b[at + 1 + i] = static_cast<uint8_t>(s[i]);
+  for (size_t i = 0; i < s.size(); ++i)
+    b[at + 1 + i] = static_cast<uint8_t>(s[i]);
 }
 
 // The table cipher, written out again here on purpose.
 void Encipher(uint8_t* p, size_t n, uint8_t lo, uint8_t hi) {
-  for (size_t i = 0; i < n; ++i, ++lo, --hi) p[i] ^= static_cast<uint8_t>(lo ^ hi);
+  for (size_t i = 0; i < n; ++i, ++lo, --hi)
+    p[i] ^= static_cast<uint8_t>(lo ^ hi);
 }
 
 void Save(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // "hand": ID autoinc, Name string 10, Memo blob; no primary index; BLOB
@@ -47,14 +51,14 @@ void Save(const std::string& path, const Bytes& bytes) {
 void WriteHandmadeTable(const std::string& base, const std::string& memo) {
   // Data file: header, three descriptors, one record of 26 bytes.
   Bytes data(127 + 3 * 768 + 26, 0);
-  Put32(data, 4, 64);        // BlobBlockSize
-  data[8] = 3;               // FormatVersion
-  Put32(data, 13, 2);        // NextRecordNo
-  Put32(data, 17, 7);        // LastRecordID
-  Put16(data, 21, 26);       // RecordSize
-  Put16(data, 23, 3);        // FieldCount
-  Put16(data, 25, 1);        // BlobFieldCount
-  data[86] = 1;              // Encrypted
+  Put32(data, 4, 64);   // BlobBlockSize
+  data[8] = 3;          // FormatVersion
+  Put32(data, 13, 2);   // NextRecordNo
+  Put32(data, 17, 7);   // LastRecordID
+  Put16(data, 21, 26);  // RecordSize
+  Put16(data, 23, 3);   // FieldCount
+  Put16(data, 25, 1);   // BlobFieldCount
+  data[86] = 1;         // Encrypted
   PutCounted(data, 87, "pw");
   Encipher(&data[88], 2, 39, 204);
   struct Field {
@@ -77,7 +81,8 @@ void WriteHandmadeTable(const std::string& base, const std::string& memo) {
   Put32(data, r + 5, 7);  // RecordID
   data[r + 9] = 1;
   const char name[] = "H\xE9llo";  // Windows-1252
-  for (size_t i = 0; i < 5; ++i) data[r + 10 + i] = static_cast<uint8_t>(name[i]);
+  for (size_t i = 0; i < 5; ++i)
+    data[r + 10 + i] = static_cast<uint8_t>(name[i]);
   data[r + 21] = 1;
   Put32(data, r + 22, 512);  // first block
   Encipher(&data[r], 26, 23, 170);
@@ -109,7 +114,8 @@ void WriteHandmadeTable(const std::string& base, const std::string& memo) {
     Put16(blob, at + 8, static_cast<int>(used));
     Put32(blob, at + 10, 1);  // OwnerRecord
     Put32(blob, at + 14, k == 0 ? static_cast<int64_t>(memo.size()) : 0);
-    for (size_t i = 0; i < used; ++i) blob[at + 18 + i] = static_cast<uint8_t>(memo[copied + i]);
+    for (size_t i = 0; i < used; ++i)
+      blob[at + 18 + i] = static_cast<uint8_t>(memo[copied + i]);
     copied += used;
     Encipher(&blob[at], 18, 23, 170);       // the block header: one stream
     Encipher(&blob[at + 18], 46, 23, 170);  // the data bytes: another
@@ -120,7 +126,8 @@ void WriteHandmadeTable(const std::string& base, const std::string& memo) {
 TEST(HandmadeTableTest, AnEncipheredTableWithAMultiBlockMemoReadsBack) {
   testing::TTempDir dir;
   std::string memo;
-  for (int i = 0; i < 100; ++i) memo += static_cast<char>('a' + i % 26);
+  for (int i = 0; i < 100; ++i)
+    memo += static_cast<char>('a' + i % 26);
   WriteHandmadeTable(dir.File("hand"), memo);
 
   tool::TRunResult dump =

@@ -49,8 +49,9 @@ void OpenOnRecord(TCairnTable& table, const std::string& path, const TCommandLin
 
 int EditCommand(const TArgs& args) {
   TCommandLine command_line(
-      args, TableOptions({{"--recno", true, false}, {"--set", true, true}, {"--hold", true, false}}),
-      1, 1);
+      args,
+      TableOptions({{"--recno", true, false}, {"--set", true, true}, {"--hold", true, false}}), 1,
+      1);
   if (!command_line.Has("--recno")) UsageError("--recno is required");
   double hold = 0;
   if (command_line.Has("--hold")) {

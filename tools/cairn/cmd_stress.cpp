@@ -37,7 +37,8 @@ using TClock = std::chrono::steady_clock;
 
 uint64_t Fnv1a(const std::string& bytes) {
   uint64_t hash = 1469598103934665603ull;
-  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  for (unsigned char c : bytes)
+    hash = (hash ^ c) * 1099511628211ull;
   return hash;
 }
 
@@ -74,7 +75,8 @@ TTableDef StressTableDefinition() {
 
 std::string RandomText(std::mt19937& random, size_t length) {
   std::string text(length, ' ');
-  for (char& c : text) c = static_cast<char>('a' + random() % 26);
+  for (char& c : text)
+    c = static_cast<char>('a' + random() % 26);
   return text;
 }
 
@@ -125,8 +127,8 @@ class TStressWorker {
         Change(true);
       }
     }
-    log_ << "stats " << stats_.operations << " " << stats_.lock_waits << " "
-         << stats_.lock_failures << "\n";
+    log_ << "stats " << stats_.operations << " " << stats_.lock_waits << " " << stats_.lock_failures
+         << "\n";
   }
 
  private:
@@ -139,8 +141,8 @@ class TStressWorker {
 
   void Log(const char* what) {
     log_ << what << " " << table_.FieldByName("ID").AsInteger() << " "
-         << table_.FieldByName("Version").AsInteger() << " " << Fnv1a(memo_) << " "
-         << memo_.size() << " " << table_.FieldByName("Value").AsString() << "\n";
+         << table_.FieldByName("Version").AsInteger() << " " << Fnv1a(memo_) << " " << memo_.size()
+         << " " << table_.FieldByName("Value").AsString() << "\n";
     log_.flush();
     ++stats_.operations;
   }
@@ -201,7 +203,8 @@ double ParseSeconds(const TCommandLine& command_line) {
 
 int StressWorkerCommand(const TArgs& args) {
   TCommandLine command_line(
-      args, TableOptions({{"--seconds", true, false}, {"--seed", true, false}, {"--log", true, false}}),
+      args,
+      TableOptions({{"--seconds", true, false}, {"--seed", true, false}, {"--log", true, false}}),
       1, 1);
   std::ofstream log(command_line.Value("--log"));
   if (!log) Failure("cannot write " + command_line.Value("--log"));
@@ -213,7 +216,8 @@ int StressWorkerCommand(const TArgs& args) {
 
 int StressCommand(const TArgs& args) {
   TCommandLine command_line(
-      args, TableOptions({{"--procs", true, false}, {"--seconds", true, false}, {"--seed", true, false}}),
+      args,
+      TableOptions({{"--procs", true, false}, {"--seconds", true, false}, {"--seed", true, false}}),
       1, 1);
   const std::string& path = command_line.Positional()[0];
   int procs = 0;
@@ -236,7 +240,8 @@ int StressCommand(const TArgs& args) {
     TCairnTable table;
     table.SetTableName(path);
     table.Open();
-    for (const char* name : {"ID", "Version", "Value", "Memo"}) table.FieldByName(name);
+    for (const char* name : {"ID", "Version", "Value", "Memo"})
+      table.FieldByName(name);
     expected = ReadContent(table);
     table.Close();
   }
@@ -262,8 +267,12 @@ int StressCommand(const TArgs& args) {
   }
   double elapsed = std::chrono::duration<double>(TClock::now() - started).count();
 
-  // What the workers committed, in the order of each record's versions.
+  // What the workers committed. The logs of different workers are read one
+  // after the other, so the events of one record are not in time order:
+  // inserts and the highest version of each record decide, deletes are final.
   TWorkerStats total;
+  std::map<int64_t, TRow> changed;
+  std::vector<int64_t> deleted;
   for (int k = 0; k < procs; ++k) {
     std::string log_name = logs + std::to_string(k) + ".log";
     std::ifstream log(log_name);
@@ -282,19 +291,23 @@ int StressCommand(const TArgs& args) {
       int64_t id = 0;
       words >> id;
       if (what == "delete") {
-        expected.erase(id);
+        deleted.push_back(id);
         continue;
       }
       TRow row;
       words >> row.version >> row.memo_hash >> row.memo_length;
       std::getline(words >> std::ws, row.value);
-      auto it = expected.find(id);
-      if (what == "insert" || (it != expected.end() && row.version > it->second.version)) {
-        expected[id] = row;
-      }
+      auto it = changed.find(id);
+      if (it == changed.end() || row.version > it->second.version) changed[id] = row;
     }
     std::remove(log_name.c_str());
   }
+  for (const auto& [id, row] : changed) {
+    auto it = expected.find(id);
+    if (it == expected.end() || row.version > it->second.version) expected[id] = row;
+  }
+  for (int64_t id : deleted)
+    expected.erase(id);
 
   TCairnTable table;
   table.SetTableName(path);
@@ -321,7 +334,8 @@ int StressCommand(const TArgs& args) {
     }
   }
   std::vector<std::string> problems = CheckTableStructure(path);
-  for (const std::string& problem : problems) std::cerr << problem << "\n";
+  for (const std::string& problem : problems)
+    std::cerr << problem << "\n";
 
   std::printf(
       "{\"processes\":%d,\"seconds\":%.1f,\"operations\":%lld,\"lock_waits\":%lld,"

@@ -24,8 +24,8 @@ std::vector<std::string> CheckTableStructure(const std::string& path) {
       if (!RecordIsDeleted(records[static_cast<size_t>(n)].data())) ++live;
     }
     if (live != table.LiveRecordCount()) {
-      problems.push_back("live record count " + std::to_string(table.LiveRecordCount()) +
-                         ", but " + std::to_string(live) + " live records");
+      problems.push_back("live record count " + std::to_string(table.LiveRecordCount()) + ", but " +
+                         std::to_string(live) + " live records");
     }
     TIndexFile& indexes = table.Indexes();
     for (int index = 0; index < 32; ++index) {
