@@ -165,9 +165,18 @@ void TCairnTable::OpenCursorDone() {
     IndexDefs().SetUpdated(true);
     Cursor()->SelectIndex(ResolveIndexName(index_selector_, by_fields_));
   }
+  // The filters: a bad filter text makes the open fail.
+  text_filter_.reset();
+  callback_filter_.reset();
+  CompileTextFilter(Filter(), FilterOptions());
+  InstallCallbackFilter();
+  if (Filtered()) ActivateFilters(true);
 }
 
-void TCairnTable::CloseCursorStart() {}
+void TCairnTable::CloseCursorStart() {
+  text_filter_.reset();
+  callback_filter_.reset();
+}
 
 void TCairnTable::SwitchIndex(const std::string& selector, bool by_fields) {
   CheckBrowseMode();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/core/table_locks.h"
 #include "engine/dataset/data_link.h"
 #include "engine/dataset/data_source.h"
+#include "engine/filter/filter_list.h"
 
 namespace cairn {
 
@@ -99,12 +101,29 @@ class TCairnTable : public TCairnDBDataSet {
   // The master link asks for the detail range again (or drops it).
   void ApplyMasterRange();
 
+  // Filters: a filter text with its options, and OnFilterRecord. They are
+  // compiled when the table opens (a bad text makes the open fail) and each
+  // time they change while it is open.
+  void SetFilter(const std::string& text) override;
+  void SetFiltered(bool filtered) override;
+  void SetFilterOptions(TFilterOptions options) override;
+  bool IsSequenced() const override { return !Filtered(); }
+  // Field searches: the table's own index when it fits, else a temporary
+  // filter from the first record.
+  bool Locate(const std::string& key_fields, const std::vector<TVariant>& key_values,
+              TLocateOptions options) override;
+  std::vector<TVariant> Lookup(const std::string& key_fields,
+                               const std::vector<TVariant>& key_values,
+                               const std::string& result_fields) override;
+
  protected:
   std::unique_ptr<TDataFile> CreateHandle() override;
   void OpenCursorDone() override;
   void CloseCursorStart() override;
   void ReleaseHandle() override;
   void InternalInitRecord(TRecordBuffer buffer) override;
+  bool FindRecord(bool restart, bool go_forward) override;
+  void FilterRecordHandlerChanged() override;
 
  private:
   // Selects `index` (a name, or fields when `by_fields`) on the open cursor.
@@ -128,6 +147,17 @@ class TCairnTable : public TCairnDBDataSet {
   TCairnMasterDataLink master_link_;
   TCairnSession* session_ = nullptr;
   TCairnDatabase* database_ = nullptr;
+
+  // Filters of the open cursor.
+  void CompileTextFilter(const std::string& text, TFilterOptions options);
+  void InstallCallbackFilter();
+  void ActivateFilters(bool on);
+  void ActivateFilter(std::optional<TFilterHandle>& handle, bool on, bool text);
+  // The search of Locate and Lookup; leaves the cursor on the record found.
+  bool SearchRecord(const std::vector<std::string>& names, const std::vector<TVariant>& values,
+                    TLocateOptions options);
+  std::optional<TFilterHandle> text_filter_;
+  std::optional<TFilterHandle> callback_filter_;
 };
 
 }  // namespace cairn

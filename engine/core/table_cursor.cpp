@@ -14,12 +14,31 @@ constexpr int kNaturalBookmarkSize = 4;
 
 }  // namespace
 
-TTableCursor::TTableCursor(TDataFile& file) : file_(file) {
+TTableCursor::TTableCursor(TDataFile& file)
+    : file_(file),
+      filters_(std::make_unique<TFilterList>(file.Layout(), file.FileName())),
+      sets_(file) {
   natural_ = file_.Indexes().IsNaturalOrder();
   index_ = file_.Indexes().CurrentIndex();
+  OrderChanged();
   // Positions in an index find their keys again by themselves; the record
-  // numbers of the physical order must be counted anew.
-  file_.SetChangeHandler([this] { live_known_ = false; });
+  // sets are computed anew.
+  file_.SetChangeHandler([this] { sets_.Invalidate(); });
+}
+
+void TTableCursor::OrderChanged() {
+  sets_.SetOrder(index_, has_range_ ? &range_low_ : nullptr, has_range_ ? &range_high_ : nullptr);
+}
+
+void TTableCursor::EnsureSets() {
+  if (!SetsInUse() || sets_.Valid()) return;
+  file_.RunOperation([&] { sets_.ComputeAll(*filters_); });
+}
+
+bool TTableCursor::IsVisible(int32_t r) {
+  if (!SetsInUse()) return true;
+  EnsureSets();
+  return sets_.Visible().Test(r);
 }
 
 TTableCursor::~TTableCursor() {
@@ -56,11 +75,13 @@ void TTableCursor::SelectIndex(const std::string& name) {
     // The index file has fallen back to the primary index: follow it.
     index_ = indexes.CurrentIndex();
     natural_ = indexes.IsNaturalOrder();
+    OrderChanged();
     ForgetPosition();
     throw;
   }
   index_ = indexes.CurrentIndex();
   natural_ = indexes.IsNaturalOrder();
+  OrderChanged();
   ForgetPosition();
   if (on_record && !RecordIsDeleted(record.data())) StandOnRecord(record.data(), record_no);
 }
@@ -97,23 +118,19 @@ int TTableCursor::Move(bool forward, uint8_t* record) {
 }
 
 int TTableCursor::MoveNatural(bool forward, uint8_t* record) {
+  EnsureSets();
+  const TRecordSet& visible = sets_.Visible();
   int32_t n = state_ == TState::kBeforeFirst ? 0
               : state_ == TState::kAfterLast ? file_.PhysicalRecordCount() + 1
                                              : record_no_;
-  for (;;) {
-    n += forward ? 1 : -1;
-    if (n < 1) {
-      ForgetPosition();
-      return kErrBeginningOfFile;
-    }
-    if (n > file_.PhysicalRecordCount()) {
-      ForgetPosition();
-      state_ = TState::kAfterLast;
-      return kErrEndOfFile;
-    }
-    file_.ReadRecord(n, record);
-    if (!RecordIsDeleted(record)) break;
+  n = forward ? visible.Next(n) : visible.Prior(n);
+  if (n == 0) {
+    ForgetPosition();
+    if (!forward) return kErrBeginningOfFile;
+    state_ = TState::kAfterLast;
+    return kErrEndOfFile;
   }
+  file_.ReadRecord(n, record);
   state_ = TState::kOn;
   record_no_ = n;
   return 0;
@@ -147,6 +164,10 @@ int TTableCursor::MoveIndexed(bool forward, uint8_t* record) {
   } else {
     found = forward ? tree.Next(at_) : tree.Prior(at_);
   }
+  // With filters, entries whose records are not in the view are skipped.
+  while (found && InRange(at_.Key.data()) && !IsVisible(at_.RecordNo)) {
+    found = forward ? tree.Next(at_) : tree.Prior(at_);
+  }
   if (found && !InRange(at_.Key.data())) found = false;
   if (!found) {
     ForgetPosition();
@@ -165,9 +186,11 @@ int TTableCursor::Current(uint8_t* record) {
   if (state_ == TState::kAfterLast) return kErrEndOfFile;
   return file_.RunOperation([&] {
     if (natural_) {
-      file_.ReadRecord(record_no_, record);
-      if (!RecordIsDeleted(record)) return 0;
-      // Deleted meanwhile: the record after it is the current one now.
+      if (IsVisible(record_no_)) {
+        file_.ReadRecord(record_no_, record);
+        if (!RecordIsDeleted(record)) return 0;
+      }
+      // Gone from the view meanwhile: the record after it is current now.
       return MoveNatural(true, record);
     }
     TIndexTree& tree = Tree();
@@ -183,6 +206,7 @@ int TTableCursor::Current(uint8_t* record) {
       }
     }
     record_no_ = at_.RecordNo;
+    if (!IsVisible(record_no_)) return MoveIndexed(true, record);
     file_.ReadRecordAlongIndex(tree, at_, true, record);
     return 0;
   });
@@ -200,7 +224,11 @@ void TTableCursor::RangeBounds(int32_t* first, int32_t* last) {
 }
 
 int32_t TTableCursor::RecordCount() {
-  if (!has_range_ || natural_) return file_.LiveRecordCount();
+  if (SetsInUse()) {
+    EnsureSets();
+    return sets_.VisibleCount();
+  }
+  if (!has_range_) return file_.LiveRecordCount();
   return file_.RunOperation([&] {
     int32_t first;
     int32_t last;
@@ -209,31 +237,12 @@ int32_t TTableCursor::RecordCount() {
   });
 }
 
-const std::vector<bool>& TTableCursor::LiveRecords() {
-  if (live_known_ && live_.size() == static_cast<size_t>(file_.PhysicalRecordCount()) + 1) {
-    return live_;
-  }
-  file_.RunOperation([&] {
-    live_.assign(static_cast<size_t>(file_.PhysicalRecordCount()) + 1, false);
-    std::vector<uint8_t> record(static_cast<size_t>(file_.RecordSize()));
-    for (int32_t n = 1; n <= file_.PhysicalRecordCount(); ++n) {
-      file_.ReadRecord(n, record.data());
-      live_[static_cast<size_t>(n)] = !RecordIsDeleted(record.data());
-    }
-  });
-  live_known_ = true;
-  return live_;
-}
-
 int32_t TTableCursor::RecNo() {
   if (!OnRecord()) return 0;
   if (natural_) {
-    const std::vector<bool>& live = LiveRecords();
-    int32_t count = 0;
-    for (int32_t n = 1; n <= record_no_ && static_cast<size_t>(n) < live.size(); ++n) {
-      if (live[static_cast<size_t>(n)]) ++count;
-    }
-    return count;
+    // Physical order counts only the records in the view.
+    EnsureSets();
+    return sets_.Visible().CountUpTo(record_no_);
   }
   return file_.RunOperation([&] {
     int32_t first;
@@ -246,16 +255,15 @@ int32_t TTableCursor::RecNo() {
 bool TTableCursor::SetRecNo(int32_t rec_no) {
   if (rec_no < 1) return false;
   if (natural_) {
-    const std::vector<bool>& live = LiveRecords();
-    int32_t count = 0;
-    for (size_t n = 1; n < live.size(); ++n) {
-      if (live[n] && ++count == rec_no) {
-        state_ = TState::kOn;
-        record_no_ = static_cast<int32_t>(n);
-        return true;
-      }
-    }
-    return false;
+    EnsureSets();
+    const TRecordSet& visible = sets_.Visible();
+    int32_t n = visible.Next(0);
+    for (int32_t count = 1; n != 0 && count < rec_no; ++count)
+      n = visible.Next(n);
+    if (n == 0) return false;
+    state_ = TState::kOn;
+    record_no_ = n;
+    return true;
   }
   return file_.RunOperation([&] {
     int32_t first;
@@ -314,7 +322,7 @@ int TTableCursor::CompareBookmarks(const std::vector<uint8_t>& a,
   return file_.Indexes().CompareKeys(index_, a.data(), b.data());
 }
 
-bool TTableCursor::GotoKey(const uint8_t* key_record, int field_count) {
+bool TTableCursor::GotoKey(const uint8_t* key_record, int field_count, int partial_length) {
   if (natural_) return false;
   return file_.RunOperation([&] {
     TIndexFile& indexes = file_.Indexes();
@@ -322,9 +330,11 @@ bool TTableCursor::GotoKey(const uint8_t* key_record, int field_count) {
     indexes.BuildPartialKey(index_, key_record, field_count, TKeyBound::kLower, low.data());
     TIndexPosition at;
     Tree().FindNearest(low.data(), &at);
-    if (!at.OnEntry() || !InRange(at.Key.data())) return false;
+    if (!at.OnEntry() || !InRange(at.Key.data()) || !IsVisible(at.RecordNo)) return false;
     // The leading key fields must be equal; the rest of the key may differ.
-    size_t compared = static_cast<size_t>(indexes.KeyFieldsLength(index_, field_count));
+    size_t compared = static_cast<size_t>(
+        partial_length > 0 ? indexes.KeyFieldsLength(index_, field_count - 1) + 1 + partial_length
+                           : indexes.KeyFieldsLength(index_, field_count));
     if (std::memcmp(at.Key.data(), low.data(), compared) != 0) return false;
     at_ = at;
     state_ = TState::kOn;
@@ -342,13 +352,16 @@ void TTableCursor::SetRange(const uint8_t* low_record, int low_fields, const uin
   indexes.BuildPartialKey(index_, low_record, low_fields, TKeyBound::kLower, range_low_.data());
   indexes.BuildPartialKey(index_, high_record, high_fields, TKeyBound::kUpper, range_high_.data());
   has_range_ = true;
+  OrderChanged();
   ForgetPosition();
 }
 
 void TTableCursor::CancelRange() {
+  bool had_range = has_range_;
   has_range_ = false;
   range_low_.clear();
   range_high_.clear();
+  if (had_range) OrderChanged();
 }
 
 void TTableCursor::RequireRecord(int status) const {
@@ -384,33 +397,67 @@ void TTableCursor::CancelEdit() {
   if (record_no_ != 0) file_.UnlockRecord(record_no_);
 }
 
+void TTableCursor::RecordStored(const uint8_t* record, int32_t n) {
+  if (!sets_.Valid()) return;
+  bool in_range = true;
+  if (has_range_ && !natural_) {
+    std::vector<uint8_t> key = file_.Indexes().BuildKey(index_, record);
+    in_range = InRange(key.data());
+  }
+  sets_.RecordStored(n, record, in_range);
+}
+
 void TTableCursor::PostEdit(uint8_t* record) {
   RequireRecord(0);
   int32_t n = record_no_;
   file_.ModifyRecord(n, record);
   file_.UnlockRecord(n);
+  RecordStored(record, n);
   StandOnRecord(record, n);
 }
 
 void TTableCursor::PostInsert(uint8_t* record) {
   int32_t n = file_.InsertRecord(record);
-  if (live_known_) {
-    if (live_.size() <= static_cast<size_t>(n)) live_.resize(static_cast<size_t>(n) + 1, false);
-    live_[static_cast<size_t>(n)] = true;
-  }
+  RecordStored(record, n);
   StandOnRecord(record, n);
 }
 
 void TTableCursor::Delete(const uint8_t* record) {
   RequireRecord(0);
   file_.DeleteRecord(record_no_, RecordIdOf(record));
-  if (live_known_ && static_cast<size_t>(record_no_) < live_.size()) {
-    live_[static_cast<size_t>(record_no_)] = false;
-  }
+  sets_.RecordDeleted(record_no_);
 }
 
 bool TTableCursor::Refresh() {
-  return file_.Refresh();
+  bool changed = file_.Refresh();
+  sets_.Invalidate();
+  return changed;
+}
+
+int TTableCursor::AddFilter(const uint8_t* buffer, size_t size, const TFilterCallback& callback,
+                            TFilterHandle* handle) {
+  return filters_->Add(buffer, size, callback, sets_.Finder(), handle);
+}
+
+int TTableCursor::ActivateFilter(TFilterHandle handle) {
+  int status = filters_->Activate(handle);
+  if (status != 0) return status;
+  TFilter* filter = filters_->Find(handle);
+  file_.RunOperation([&] { sets_.FilterActivated(*filters_, *filter); });
+  return 0;
+}
+
+int TTableCursor::DeactivateFilter(TFilterHandle handle) {
+  int status = filters_->Deactivate(handle);
+  if (status == 0) sets_.FilterDeactivated(filters_->Find(handle));
+  return status;
+}
+
+int TTableCursor::DropFilter(TFilterHandle handle) {
+  TFilter* filter = filters_->Find(handle);
+  int status = filters_->Drop(handle);
+  if (status == 0) sets_.FilterDeactivated(filter);
+  return status;
 }
 
 }  // namespace cairn

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/files/data_file.h"
+#include "engine/filter/filter_list.h"
+#include "engine/filter/record_sets.h"
 
 namespace cairn {
 
@@ -62,7 +64,9 @@ class TTableCursor {
   // Keys: the first record whose first `field_count` key fields equal those
   // of `key_record` (a record buffer holding the key values). The cursor
   // stays where it was when there is none.
-  bool GotoKey(const uint8_t* key_record, int field_count);
+  // With `partial_length`, the last key field (a string) compares only its
+  // first `partial_length` characters.
+  bool GotoKey(const uint8_t* key_record, int field_count, int partial_length = 0);
   // A range of the current index between two partial keys (record buffers
   // and key field counts); the cursor goes before its first record.
   void SetRange(const uint8_t* low_record, int low_fields, const uint8_t* high_record,
@@ -80,7 +84,24 @@ class TTableCursor {
   void Delete(const uint8_t* record);
 
   // The read lock and change detection now; true when the table had changed.
+  // The record sets are computed again.
   bool Refresh();
+
+  // Filters (at most 128). A filter is made from an expression buffer or a
+  // callback, inactive; the view holds the records that pass every active
+  // filter. Status results: 0, 10050 (unknown handle), 10051 (neither
+  // buffer nor callback).
+  int AddFilter(const uint8_t* buffer, size_t size, const TFilterCallback& callback,
+                TFilterHandle* handle);
+  int ActivateFilter(TFilterHandle handle);
+  int DeactivateFilter(TFilterHandle handle);
+  int DropFilter(TFilterHandle handle);
+  bool Filtered() const { return filters_->AnyActive(); }
+  TFilterList& Filters() { return *filters_; }
+  // What computing the record sets cost, and the level of a filter's root.
+  const TRecordSetStats& SetStats() const { return sets_.Stats(); }
+  // Whether record r is in the view (the sets must be in use).
+  bool IsVisible(int32_t r);
 
  private:
   enum class TState { kBeforeFirst, kOn, kAfterLast };
@@ -93,9 +114,14 @@ class TTableCursor {
   int MoveNatural(bool forward, uint8_t* record);
   int MoveIndexed(bool forward, uint8_t* record);
   void StandOnRecord(const uint8_t* record, int32_t record_no);
+  // The cursor stored `record` as record n: its bits in the record sets.
+  void RecordStored(const uint8_t* record, int32_t n);
   void RequireRecord(int status) const;
-  // Live records of the physical order, as a bitmap, for record numbers.
-  const std::vector<bool>& LiveRecords();
+  // Record sets are kept while a filter is active or the cursor moves in
+  // physical order (for its record numbers).
+  bool SetsInUse() const { return natural_ || filters_->AnyActive(); }
+  void EnsureSets();
+  void OrderChanged();
   void ForgetPosition();
 
   TDataFile& file_;
@@ -107,8 +133,8 @@ class TTableCursor {
   bool has_range_ = false;
   std::vector<uint8_t> range_low_;
   std::vector<uint8_t> range_high_;
-  std::vector<bool> live_;
-  bool live_known_ = false;
+  std::unique_ptr<TFilterList> filters_;
+  TRecordSets sets_;
 };
 
 }  // namespace cairn

@@ -141,7 +141,13 @@ bool TDataSet::RunFilterRecord(TRecordBuffer record) {
   bool accept = true;
   if (!OnFilterRecord) return accept;
   TTempStateScope scope(*this, dsFilter, record);
-  OnFilterRecord(*this, accept);
+  // A failing handler is reported, not raised: the record's acceptance is
+  // what the handler had set before it failed.
+  try {
+    OnFilterRecord(*this, accept);
+  } catch (const std::exception& error) {
+    ReportApplicationError(error);
+  }
   return accept;
 }
 

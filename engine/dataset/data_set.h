@@ -323,7 +323,8 @@ class TDataSet {
   // RecordBufferSize() bytes the cursor owns) until Post or Cancel.
   void BeginSetKey(TRecordBuffer key_record);
   // Runs OnFilterRecord for `record` in dsFilter state; accepted unless the
-  // handler says otherwise. The state is restored also when it raises.
+  // handler says otherwise. An exception from the handler goes to the
+  // application's error handler; the acceptance stays as the handler left it.
   bool RunFilterRecord(TRecordBuffer record);
 
   // The active record's buffer; nullptr when there is none.

@@ -11,6 +11,13 @@ template <typename E>
 class TSmallSet {
  public:
   constexpr TSmallSet() = default;
+  // A single value stands for the set that holds just it.
+  constexpr TSmallSet(E v) : bits_(Bit(v)) {}  // NOLINT: implicit on purpose
+  static constexpr TSmallSet FromBits(uint32_t bits) {
+    TSmallSet set;
+    set.bits_ = bits;
+    return set;
+  }
   constexpr TSmallSet(std::initializer_list<E> values) {
     for (E v : values)
       bits_ |= Bit(v);

@@ -245,7 +245,9 @@ auto TDataFile::RunOperation(TOperation&& operation) -> decltype(operation()) {
         return result;
       }
     } catch (const TTableChanged&) {
-      // The caches were stale: reset them and start the operation again.
+      // The caches were stale: the outermost operation resets them and starts
+      // again, so that nothing it computed from the old state survives.
+      if (operation_depth_ > 1) throw;
       ApplyPendingChange();
     }
   }

@@ -142,11 +142,11 @@ uint16_t TFilterExpr::PutComparison(const TExprNode* node) {
     std::string text = FilterValueText(right->Value, settings);
     size_t length = text.size();
     if (length > 0) {
-      uint16_t case_flag = (options_ & foCaseInsensitive) ? 1 : 0;
+      uint16_t case_flag = options_.Contains(foCaseInsensitive) ? 1 : 0;
       size_t partial = 0;
       if (node->Partial) {
         partial = length;
-      } else if (!(options_ & foNoPartialCompare) && length > 1 && text.back() == '*') {
+      } else if (!options_.Contains(foNoPartialCompare) && length > 1 && text.back() == '*') {
         text.pop_back();
         partial = length - 1;
       }

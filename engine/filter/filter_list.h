@@ -42,6 +42,8 @@ class TFilterList {
   // The filter `handle` names; nullptr when none.
   TFilter* Find(TFilterHandle handle) const;
   size_t Count() const { return entries_.size(); }
+  // The i-th filter held (0 ... Count() - 1).
+  TFilter* At(size_t i) const { return entries_[i].filter.get(); }
   bool AnyActive() const;
   // Whether the record passes every active filter.
   bool PassesActive(const uint8_t* record, int32_t record_no) const;

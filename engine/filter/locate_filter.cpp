@@ -10,7 +10,7 @@ std::vector<uint8_t> BuildLocateFilter(const TFilterFieldList& fields,
                                        bool partial_key) {
   if (keys.empty()) throw EDatabaseError("Incorrectly formed filter expression");
   TFilterOptions options = foNoPartialCompare;
-  if (case_insensitive) options |= foCaseInsensitive;
+  if (case_insensitive) options.Include(foCaseInsensitive);
   TFilterExpr filter(fields, options);
   TExprNode* root = nullptr;
   TExprNode* last = nullptr;

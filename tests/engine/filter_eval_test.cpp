@@ -76,7 +76,7 @@ class TRecordBuilder {
 };
 
 std::unique_ptr<TFilter> Compile(const TRecordLayout& layout, const std::string& text,
-                                 TFilterOptions options = 0) {
+                                 TFilterOptions options = {}) {
   TLayoutFieldList fields(layout);
   TExprParser parser(fields, text, options);
   // The parser and its buffer go before the filter is used.
@@ -148,7 +148,7 @@ TEST_F(FilterEvalTest, RecordsPassAsTheirStoredValuesCompare) {
   struct Case {
     const char* text;
     const char* passes;  // R1 R2 R3 R4
-    TFilterOptions options = 0;
+    TFilterOptions options = {};
   } cases[] = {
       // The empty constant is null, and so is every empty stored string.
       {"[Title] = ''", "0010"},
@@ -299,7 +299,7 @@ TEST(FilterStringCompareTest, ComparesBytesUpToTheLongerStringOrThePartialLength
 // the parsing table's and is not used.
 TEST_F(FilterEvalTest, FieldsAreBoundByName) {
   TLayoutFieldList fields(layout_);
-  TExprParser parser(fields, "[user] = 'bob'", 0);
+  TExprParser parser(fields, "[user] = 'bob'", {});
   TRecordLayout other = MakeFilterLayout({{"USER", TypeString, 20}, {"Title", TypeString, 10}});
   auto filter =
       TFilter::FromBuffer(parser.FilterData().data(), parser.DataSize(), other, kFileName);
@@ -324,7 +324,7 @@ TEST_F(FilterEvalTest, MalformedBuffersAreRefused) {
   TLayoutFieldList fields(layout_);
   // AND @0 (12), equal @12 (12), field @24 (12), constant @36 (14), is-not-blank
   // @50 (10), field @60 (12); literals from 82.
-  TBytes good = TExprParser(fields, "[Remind date] <= '12/31/2001' and [Remind date] <> null", 0)
+  TBytes good = TExprParser(fields, "[Remind date] <= '12/31/2001' and [Remind date] <> null", {})
                     .FilterData();
   ASSERT_EQ(good.size(), 110u);
   struct Case {
@@ -333,9 +333,9 @@ TEST_F(FilterEvalTest, MalformedBuffersAreRefused) {
     std::vector<uint8_t> bytes;  // little-endian value written at `at`
     size_t size;                 // bytes handed over
   } cases[] = {
-      {"shorter than the header", 0, {}, 9},
-      {"shorter than its total size", 0, {}, 109},
-      {"version", 0, {1, 0}, 110},
+      {"shorter than the header", {}, {}, 9},
+      {"shorter than its total size", {}, {}, 109},
+      {"version", {}, {1, 0}, 110},
       {"node area elsewhere", 6, {12, 0}, 110},
       {"literal area past the end", 8, {111, 0}, 110},
       {"operand pointing at its parent", 10 + 0 + 8, {0, 0}, 110},

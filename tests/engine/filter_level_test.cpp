@@ -88,7 +88,7 @@ std::string Dump(const TFilterNode& node) {
 
 class FilterLevelTest : public ::testing::Test {
  protected:
-  std::unique_ptr<TFilter> Compile(const std::string& text, TFilterOptions options = 0) {
+  std::unique_ptr<TFilter> Compile(const std::string& text, TFilterOptions options = {}) {
     TExprParser parser(fields_, text, options);
     return TFilter::FromBuffer(parser.FilterData().data(), parser.DataSize(), layout_, "/d/l.DAT");
   }
@@ -105,30 +105,33 @@ TEST_F(FilterLevelTest, LevelsComeFromTheLeavesUp) {
     TFilterOptions options;
     const char* levels;
   } cases[] = {
-      {"[Remind date] <= '12/31/2001' and [Remind date] <> null", 0,
+      {"[Remind date] <= '12/31/2001' and [Remind date] <> null",
+       {},
        "and0(<=0[Remind date],notblank0[Remind date])"},
-      {"[Title] = 'x' and [Date] = null", 0, "and2(=2[Title],blank2[Date])"},
+      {"[Title] = 'x' and [Date] = null", {}, "and2(=2[Title],blank2[Date])"},
       // The operand indexes serve goes left.
-      {"[Title] = 'x' and [Remind date] = null", 0, "and1(blank0[Remind date],=2[Title])"},
-      {"[Remind date] = null and [Title] = 'x'", 0, "and1(blank0[Remind date],=2[Title])"},
-      {"([Title] = 'x' and [Priority] = 1) and [Remind date] = null", 0,
+      {"[Title] = 'x' and [Remind date] = null", {}, "and1(blank0[Remind date],=2[Title])"},
+      {"[Remind date] = null and [Title] = 'x'", {}, "and1(blank0[Remind date],=2[Title])"},
+      {"([Title] = 'x' and [Priority] = 1) and [Remind date] = null",
+       {},
        "and1(blank0[Remind date],and1(=0[Priority],=2[Title]))"},
-      {"[Remind date] = null or [Title] = 'x'", 0, "or2(blank0[Remind date],=2[Title])"},
-      {"[Remind date] = null or [Priority] > 3", 0, "or0(blank0[Remind date],>0[Priority])"},
-      {"not ([Remind date] = null)", 0, "not0(blank0[Remind date])"},
-      {"not ([Title] = 'x' and [Remind date] = null)", 0,
+      {"[Remind date] = null or [Title] = 'x'", {}, "or2(blank0[Remind date],=2[Title])"},
+      {"[Remind date] = null or [Priority] > 3", {}, "or0(blank0[Remind date],>0[Priority])"},
+      {"not ([Remind date] = null)", {}, "not0(blank0[Remind date])"},
+      {"not ([Title] = 'x' and [Remind date] = null)",
+       {},
        "not1(and1(blank0[Remind date],=2[Title]))"},
       // Two fields compared are read record by record.
-      {"[Remind date] = [Date]", 0, "=2[Remind date]"},
+      {"[Remind date] = [Date]", {}, "=2[Remind date]"},
       // The index on User ignores case: it serves case-insensitive equality
       // only.
       {"[User] = 'ann'", foCaseInsensitive, "cmp=0[User]"},
       {"[User] <> 'ann'", foCaseInsensitive, "cmp<>0[User]"},
-      {"[User] = 'ann'", 0, "=2[User]"},
-      {"[User] = 'an*'", 0, "cmp=2[User]"},
+      {"[User] = 'ann'", {}, "=2[User]"},
+      {"[User] = 'an*'", {}, "cmp=2[User]"},
       {"[User] > 'ann'", foCaseInsensitive, ">2[User]"},
-      {"[User] = null", 0, "blank0[User]"},
-      {"[Flag]", 0, "=2[Flag]"},
+      {"[User] = null", {}, "blank0[User]"},
+      {"[Flag]", {}, "=2[Flag]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -147,10 +150,10 @@ TEST_F(FilterLevelTest, FinderIsAskedWithTheTestsCaseRule) {
     TIndexCaseRule rule;
   } cases[] = {
       {"[User] = 'ann'", foCaseInsensitive, kUser, TIndexCaseRule::kCaseInsensitive},
-      {"[User] = 'an*'", 0, kUser, TIndexCaseRule::kCaseSensitive},
+      {"[User] = 'an*'", {}, kUser, TIndexCaseRule::kCaseSensitive},
       {"[User] >= 'ann'", foCaseInsensitive, kUser, TIndexCaseRule::kCaseSensitive},
-      {"[User] <> null", 0, kUser, TIndexCaseRule::kAny},
-      {"[Date] < '1/1/2001'", 0, kDate, TIndexCaseRule::kAny},
+      {"[User] <> null", {}, kUser, TIndexCaseRule::kAny},
+      {"[Date] < '1/1/2001'", {}, kDate, TIndexCaseRule::kAny},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

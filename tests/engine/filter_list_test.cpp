@@ -30,7 +30,7 @@ class FilterListTest : public ::testing::Test {
   }
 
   TFilterHandle AddText(const std::string& text) {
-    TExprParser parser(fields_, text, 0);
+    TExprParser parser(fields_, text, {});
     TFilterHandle handle = 0;
     EXPECT_EQ(list_.Add(parser.FilterData().data(), parser.DataSize(), nullptr, no_index_, &handle),
               0);
@@ -109,7 +109,7 @@ TEST_F(FilterListTest, RecordsPassEveryActiveFilter) {
 
 // Levels are computed when a filter is added, with the cursor's indexes.
 TEST_F(FilterListTest, AddComputesLevelsAndCopiesKeepTheActiveState) {
-  TExprParser parser(fields_, "[Title] = 'x' and [Priority] = 3", 0);
+  TExprParser parser(fields_, "[Title] = 'x' and [Priority] = 3", {});
   TIndexFinder priority_index = [](int field_no, TIndexCaseRule) { return field_no == kPriority; };
   TFilterHandle handle = 0;
   ASSERT_EQ(

@@ -35,12 +35,14 @@ TEST_F(FilterParserTest, WritesTheBufferByteForByte) {
     TFilterOptions options;
     const char* hex;
   } cases[] = {
-      {"[Priority] > 5", 0,
+      {"[Priority] > 5",
+       {},
        "00 00 3B 00 FF FF 0A 00 30 00 | 02 00 00 00 05 00 00 00 0C 00 18 00 |"
        "04 00 00 00 0D 00 00 00 02 00 00 00 | 05 00 00 00 0E 00 00 00 05 00 02 00 09 00 |"
        "50 72 69 6F 72 69 74 79 00 | 05 00"},
       // Date 12/31/2001 is day 730850 (000B26E2).
-      {"[Remind date] <= '12/31/2001' and [Remind date] <> null", 0,
+      {"[Remind date] <= '12/31/2001' and [Remind date] <> null",
+       {},
        "00 00 6E 00 FF FF 0A 00 52 00 | 02 00 00 00 0A 00 00 00 0C 00 32 00 |"
        "02 00 00 00 08 00 00 00 18 00 24 00 | 04 00 00 00 0D 00 00 00 04 00 00 00 |"
        "05 00 00 00 0E 00 00 00 02 00 04 00 0C 00 | 01 00 00 00 02 00 00 00 3C 00 |"
@@ -51,11 +53,13 @@ TEST_F(FilterParserTest, WritesTheBufferByteForByte) {
        "00 00 3D 00 FF FF 0A 00 34 00 | 03 00 00 00 03 00 00 00 01 00 00 00 10 00 1C 00 |"
        "04 00 00 00 0D 00 00 00 05 00 00 00 | 05 00 00 00 0E 00 00 00 01 00 04 00 05 00 |"
        "55 73 65 72 00 | 61 6E 6E 00"},
-      {"[User] = 'ann'", 0,
+      {"[User] = 'ann'",
+       {},
        "00 00 39 00 FF FF 0A 00 30 00 | 02 00 00 00 03 00 00 00 0C 00 18 00 |"
        "04 00 00 00 0D 00 00 00 05 00 00 00 | 05 00 00 00 0E 00 00 00 01 00 04 00 05 00 |"
        "55 73 65 72 00 | 61 6E 6E 00"},
-      {"[Title] = 'Pla*'", 0,
+      {"[Title] = 'Pla*'",
+       {},
        "00 00 3E 00 FF FF 0A 00 34 00 | 03 00 00 00 03 00 00 00 00 00 03 00 10 00 1C 00 |"
        "04 00 00 00 0D 00 00 00 01 00 00 00 | 05 00 00 00 0E 00 00 00 01 00 04 00 06 00 |"
        "54 69 74 6C 65 00 | 50 6C 61 00"},
@@ -63,33 +67,40 @@ TEST_F(FilterParserTest, WritesTheBufferByteForByte) {
        "00 00 3B 00 FF FF 0A 00 30 00 | 02 00 00 00 03 00 00 00 0C 00 18 00 |"
        "04 00 00 00 0D 00 00 00 01 00 00 00 | 05 00 00 00 0E 00 00 00 01 00 05 00 06 00 |"
        "54 69 74 6C 65 00 | 50 6C 61 2A 00"},
-      {"[Title] = ''", 0,
+      {"[Title] = ''",
+       {},
        "00 00 37 00 FF FF 0A 00 30 00 | 02 00 00 00 03 00 00 00 0C 00 18 00 |"
        "04 00 00 00 0D 00 00 00 01 00 00 00 | 05 00 00 00 0E 00 00 00 01 00 01 00 06 00 |"
        "54 69 74 6C 65 00 | 00"},
-      {"[Flag]", 0,
+      {"[Flag]",
+       {},
        "00 00 37 00 FF FF 0A 00 30 00 | 02 00 00 00 03 00 00 00 0C 00 18 00 |"
        "04 00 00 00 0D 00 00 00 06 00 00 00 | 05 00 00 00 0E 00 00 00 04 00 02 00 05 00 |"
        "46 6C 61 67 00 | FF FF"},
-      {"not [Flag]", 0,
+      {"not [Flag]",
+       {},
        "00 00 41 00 FF FF 0A 00 3A 00 | 01 00 00 00 09 00 00 00 0A 00 |"
        "02 00 00 00 03 00 00 00 16 00 22 00 | 04 00 00 00 0D 00 00 00 06 00 00 00 |"
        "05 00 00 00 0E 00 00 00 04 00 02 00 05 00 | 46 6C 61 67 00 | FF FF"},
       // 123.45 with 2 decimals is stored as 123452; 10 empty bytes follow.
-      {"[Amount] = 123.45", 0,
+      {"[Amount] = 123.45",
+       {},
        "00 00 49 00 FF FF 0A 00 30 00 | 02 00 00 00 03 00 00 00 0C 00 18 00 |"
        "04 00 00 00 0D 00 00 00 07 00 00 00 | 05 00 00 00 0E 00 00 00 08 00 12 00 07 00 |"
        "41 6D 6F 75 6E 74 00 | 3C E2 01 00 00 00 00 00 | 00 00 00 00 00 00 00 00 00 00"},
       // 730850 * 86400000 + 13.5 hours = 63145488600000 as a double.
-      {"[Stamp] >= '12/31/2001 13:30'", 0,
+      {"[Stamp] >= '12/31/2001 13:30'",
+       {},
        "00 00 3E 00 FF FF 0A 00 30 00 | 02 00 00 00 07 00 00 00 0C 00 18 00 |"
        "04 00 00 00 0D 00 00 00 08 00 00 00 | 05 00 00 00 0E 00 00 00 0B 00 08 00 06 00 |"
        "53 74 61 6D 70 00 | 00 E0 65 35 1A B7 CC 42"},
-      {"[Title] > [User]", 0,
+      {"[Title] > [User]",
+       {},
        "00 00 39 00 FF FF 0A 00 2E 00 | 02 00 00 00 05 00 00 00 0C 00 18 00 |"
        "04 00 00 00 0D 00 00 00 01 00 00 00 | 04 00 00 00 0D 00 00 00 05 00 06 00 |"
        "54 69 74 6C 65 00 | 55 73 65 72 00"},
-      {"null = [Title]", 0,
+      {"null = [Title]",
+       {},
        "00 00 26 00 FF FF 0A 00 20 00 | 01 00 00 00 01 00 00 00 0A 00 |"
        "04 00 00 00 0D 00 00 00 01 00 00 00 | 54 69 74 6C 65 00"},
   };
@@ -106,8 +117,8 @@ TEST_F(FilterParserTest, EquivalentTextsGiveTheSameBuffer) {
   struct Case {
     const char* text;
     const char* same_as;
-    TFilterOptions options = 0;
-    TFilterOptions same_as_options = 0;
+    TFilterOptions options = {};
+    TFilterOptions same_as_options = {};
   } cases[] = {
       {"5 < [Priority]", "[Priority] > 5"},
       {"5 > [Priority]", "[Priority] < 5"},
@@ -129,13 +140,13 @@ TEST_F(FilterParserTest, EquivalentTextsGiveTheSameBuffer) {
       // AND binds tighter than OR; both join from left to right.
       {"[Flag] or [Flag] and [Flag] or [Flag]", "([Flag] or ([Flag] and [Flag])) or [Flag]"},
       // "*" alone is never a partial comparison.
-      {"[Title] = '*'", "[Title] = '*'", 0, foNoPartialCompare},
+      {"[Title] = '*'", "[Title] = '*'", {}, foNoPartialCompare},
       // Without a case-insensitive equality nor a partial length the string
       // comparison stays binary.
-      {"[Title] = 'Pla'", "[Title] = 'Pla'", 0, foNoPartialCompare},
+      {"[Title] = 'Pla'", "[Title] = 'Pla'", {}, foNoPartialCompare},
       // Ordering tests never become compare nodes.
-      {"[User] > 'ann'", "[User] > 'ann'", foCaseInsensitive, 0},
-      {"[User] > 'an*'", "[User] > 'an*'", 0, foNoPartialCompare},
+      {"[User] > 'ann'", "[User] > 'ann'", foCaseInsensitive, {}},
+      {"[User] > 'an*'", "[User] > 'an*'", {}, foNoPartialCompare},
       // A string field compared with a number compares with its text.
       {"[Title] = 5", "[Title] = '5'"},
       {"[Title] = True", "[Title] = '1'"},
@@ -232,7 +243,7 @@ TEST_F(FilterParserTest, DatabaseErrorsCarryTheParserMessages) {
   struct Case {
     const char* text;
     const char* message;
-    TFilterOptions options = 0;
+    TFilterOptions options = {};
   } cases[] = {
       {"[Title] = 'abc", "Unterminated string constant"},
       {"[Title] = 'it''", "Unterminated string constant"},
@@ -414,19 +425,19 @@ TEST_F(FilterParserTest, LocateBuildsTheTreeWithoutText) {
        "[User] = 'ann' and [Title] = 'Pla*'",
        foCaseInsensitive},
       {{{"Title", std::string("Pla*")}}, false, false, "[Title] = 'Pla*'", foNoPartialCompare},
-      {{{"Title", std::string("Pla")}}, false, true, "[Title] = 'Pla*'", 0},
+      {{{"Title", std::string("Pla")}}, false, true, "[Title] = 'Pla*'", {}},
       {{{"Priority", int64_t{3}}, {"Remind date", TFilterValue{}}, {"Flag", int64_t{1}}},
        false,
        true,
        "[Priority] = 3 and [Remind date] = null and [Flag] = true",
-       0},
+       {}},
       // A date value is the runtime's date-time: 37256 is 12/31/2001.
       {{{"Date", 37256.0}, {"Stamp", 37256.5625}},
        false,
        false,
        "[Date] = '12/31/2001' and [Stamp] = '12/31/2001 13:30'",
-       0},
-      {{{"Title", std::string("")}}, true, true, "[Title] = ''", 0},
+       {}},
+      {{{"Title", std::string("")}}, true, true, "[Title] = ''", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -45,7 +45,7 @@ inline TBytes FromHex(const std::string& text) {
 }
 
 inline TBytes Parse(const TFilterFieldList& fields, const std::string& text,
-                    TFilterOptions options = 0) {
+                    TFilterOptions options = {}) {
   TExprParser parser(fields, text, options);
   EXPECT_EQ(parser.DataSize(), parser.FilterData().size());
   return parser.FilterData();
@@ -54,7 +54,7 @@ inline TBytes Parse(const TFilterFieldList& fields, const std::string& text,
 // The message the parse of `text` fails with; "" when it succeeds.
 template <typename TError>
 std::string ParseError(const TFilterFieldList& fields, const std::string& text,
-                       TFilterOptions options = 0) {
+                       TFilterOptions options = {}) {
   try {
     TExprParser parser(fields, text, options);
   } catch (const TError& e) {

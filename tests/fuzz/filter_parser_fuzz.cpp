@@ -117,7 +117,7 @@ void FuzzBuffer(const TFuzzTable& table, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const TFuzzTable table;
   if (size == 0) return 0;
-  TFilterOptions options = data[0] & (foCaseInsensitive | foNoPartialCompare);
+  TFilterOptions options = TFilterOptions::FromBits(data[0] & 3u);
   if (data[0] & 0x80) {
     // A copy of exactly the given bytes, so that reading past them is seen.
     std::vector<uint8_t> buffer(data + 1, data + size);

@@ -1,0 +1,46 @@
+// TRecordSet: a set of physical record numbers as a bitmap. Record r (r >= 1)
+// is bit (r - 1) mod 8, from the least significant bit, of byte (r - 1) div
+// 8; a set for n records is n div 8 + 1 bytes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace cairn {
+
+class TRecordSet {
+ public:
+  TRecordSet() = default;
+  // A set for `records` records, all clear or all set.
+  explicit TRecordSet(int32_t records, bool all = false);
+
+  int32_t Records() const { return records_; }
+  // Grows (new bits clear) or shrinks to `records` records.
+  void Resize(int32_t records);
+
+  bool Test(int32_t r) const;
+  void Set(int32_t r);
+  void Clear(int32_t r);
+  void Assign(int32_t r, bool value) { value ? Set(r) : Clear(r); }
+  void Fill(bool all);
+  // Every bit inverted (the bits beyond the records too).
+  void Complement();
+  void IntersectWith(const TRecordSet& other);
+  void UniteWith(const TRecordSet& other);
+
+  // The next set record after `r` (0 starts at the first), the previous set
+  // record before `r` (Records() + 1 starts at the last); 0 when none.
+  int32_t Next(int32_t r) const;
+  int32_t Prior(int32_t r) const;
+  // Set records among 1 ... r.
+  int32_t CountUpTo(int32_t r) const;
+  int32_t Count() const { return CountUpTo(records_); }
+
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  int32_t records_ = 0;
+  std::vector<uint8_t> bytes_ = std::vector<uint8_t>(1, 0);
+};
+
+}  // namespace cairn
