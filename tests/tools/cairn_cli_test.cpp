@@ -228,6 +228,38 @@ TEST_F(CairnCliTest, ImportedTablesReadBackInEveryIndexOrder) {
             std::string::npos);
 }
 
+TEST_F(CairnCliTest, DumpFilterShowsWhetherAnIndexServedIt) {
+  for (bool indexed : {true, false}) {
+    std::string indexes = indexed ? R"(, "indexes": [{"name": "Remind", "fields": ["Remind date"]}])" : "";
+    std::string table = Table(R"({"fields": [{"name": "ID", "type": "autoinc"},
+        {"name": "Title", "type": "string", "size": 20}, {"name": "Remind date", "type": "date"}],
+        "primary": {"fields": ["ID"]})" + indexes + "}",
+                              indexed ? "indexed" : "plain");
+    std::string rows = WriteFile("rows.jsonl",
+                                 R"({"Title":"a","Remind date":"2001-12-30"}
+{"Title":"b","Remind date":null}
+{"Title":"c","Remind date":"2002-01-02"}
+{"Title":"d","Remind date":"2001-06-01"}
+)");
+    ASSERT_EQ(Cairn({"import", table, rows}).exit_status, 0);
+    TRunResult dump = Cairn({"dump", table, "--filter",
+                             "[Remind date] <= '12/31/2001' and [Remind date] <> null", "--stats"});
+    ASSERT_EQ(dump.exit_status, 0) << dump.err;
+    EXPECT_EQ(DumpedIds(dump.out), (std::vector<int64_t>{1, 4}));
+    TJson stats = TJson::Parse(dump.err);
+    EXPECT_EQ(stats.Find("records_read")->AsInteger(), indexed ? 0 : 4);
+    EXPECT_EQ(stats.Find("root_level")->AsInteger(), indexed ? 0 : 2);
+    EXPECT_EQ(stats.Find("visible")->AsInteger(), 2);
+    // Another short date format for the constants.
+    TRunResult dated = Cairn({"dump", table, "--filter", "[Remind date] = '2002-01-02'",
+                              "--date-format", "yyyy-MM-dd"});
+    EXPECT_EQ(DumpedIds(dated.out), (std::vector<int64_t>{3}));
+    TRunResult bad = Cairn({"dump", table, "--filter", "[Remind date] = 'never'"});
+    EXPECT_EQ(bad.exit_status, 1);
+    EXPECT_NE(bad.err.find("'never' is not a valid date"), std::string::npos) << bad.err;
+  }
+}
+
 TEST_F(CairnCliTest, TableNamesInAnyFormOpenTheSameTable) {
   std::string table = Table(R"({"fields": [{"name": "N", "type": "integer"}]})", "Mixed");
   for (const std::string& name : {table, table + ".dat", table + ".DAT", dir_.File("MIXED.Dat")}) {
