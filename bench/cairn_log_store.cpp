@@ -15,15 +15,20 @@ enum : int { kTitle = 2, kDate = 3, kPriority = 4, kUser = 5, kRemind = 6, kDesc
 
 }  // namespace
 
-TCairnLogStore::TCairnLogStore(const std::string& path, bool create) {
-  if (create) CreateTable(path, LogTableDefinition());
+TCairnLogStore::TCairnLogStore(const std::string& path, bool create, bool indexed,
+                               bool exclusive) {
+  if (create) CreateTable(path, LogTableDefinition(indexed));
   table_.SetTableName(path);
+  table_.SetExclusive(exclusive);
   table_.OpenTable();
   record_.resize(static_cast<size_t>(table_.RecordSize()));
   key_.resize(static_cast<size_t>(table_.Indexes().KeyLength(0)));
   value_.resize(256);
-  table_.Indexes().SelectIndex(std::string("Title"));
-  title_index_ = table_.Indexes().CurrentIndex();
+  if (indexed) {
+    table_.Indexes().SelectIndex(std::string("Title"));
+    title_index_ = table_.Indexes().CurrentIndex();
+    table_.Indexes().SelectIndex(0);
+  }
 }
 
 TCairnLogStore::~TCairnLogStore() { table_.CloseTable(); }
@@ -50,6 +55,10 @@ void TCairnLogStore::Insert(const TLogRecord& r) {
   SetInt(kPriority, r.priority, 2);
   SetString(kUser, r.user);
   if (r.remind_date != 0) SetInt(kRemind, r.remind_date, 4);
+  if (r.description.empty()) {
+    table_.InsertRecord(record_.data());
+    return;
+  }
   TBlobFile* blobs = table_.Blobs();
   Check(blobs->OpenValue(record_.data(), 0, kDescription, kBlobWrite));
   int32_t handle = -LoadI32(record_.data() + table_.Layout().Field(kDescription).Offset + 1);

@@ -13,8 +13,12 @@ namespace cairn::bench {
 
 class TCairnLogStore {
  public:
-  // Opens the table at `path`, creating it when `create` is set.
-  TCairnLogStore(const std::string& path, bool create);
+  // Opens the table at `path`, creating it when `create` is set (with the
+  // log's secondary indexes when `indexed`). `exclusive` opens it without
+  // locks, for loading.
+  TCairnLogStore(const std::string& path, bool create, bool indexed = true,
+                 bool exclusive = false);
+  TDataFile& Table() { return table_; }
   ~TCairnLogStore();
 
   void Insert(const TLogRecord& record);

@@ -38,7 +38,7 @@ TTableIndexDef Index(const std::string& name, const std::string& field, bool uni
 
 }  // namespace
 
-std::vector<TLogRecord> MakeLogRecords(int count, uint32_t seed) {
+std::vector<TLogRecord> MakeLogRecords(int count, uint32_t seed, size_t description_bytes) {
   std::mt19937 random(seed);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
   int32_t first_day = EncodeDayNumber(2020, 1, 1);
@@ -53,8 +53,8 @@ std::vector<TLogRecord> MakeLogRecords(int count, uint32_t seed) {
     r.priority = static_cast<int16_t>(1 + pick(5));
     r.user = kUsers[pick(8)];
     r.remind_date = pick(3) == 0 ? 0 : r.date + pick(60);
-    r.description.reserve(1100);
-    while (r.description.size() < 1000) {
+    r.description.reserve(description_bytes + 100);
+    while (r.description.size() < description_bytes) {
       r.description += kWords[pick(20)];
       r.description += ' ';
     }
@@ -63,7 +63,7 @@ std::vector<TLogRecord> MakeLogRecords(int count, uint32_t seed) {
   return records;
 }
 
-TTableDef LogTableDefinition() {
+TTableDef LogTableDefinition(bool secondary_indexes) {
   TTableDef def;
   def.fields = {Field("ID", TypeInteger, 0, SubAutoInc),
                 Field("Title", TypeString, 100),
@@ -75,9 +75,11 @@ TTableDef LogTableDefinition() {
   TTableIndexDef primary;
   primary.fields = {"ID"};
   def.primary = primary;
-  def.indexes = {Index("ID", "ID", true), Index("Title", "Title", false, true),
-                 Index("Date", "Date"),   Index("Priority", "Priority"),
-                 Index("User", "User"),   Index("Remind date", "Remind date")};
+  if (secondary_indexes) {
+    def.indexes = {Index("ID", "ID", true), Index("Title", "Title", false, true),
+                   Index("Date", "Date"),   Index("Priority", "Priority"),
+                   Index("User", "User"),   Index("Remind date", "Remind date")};
+  }
   return def;
 }
 

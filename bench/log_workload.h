@@ -20,12 +20,15 @@ struct TLogRecord {
   std::string description;
 };
 
-// `count` records with IDs 1 ... count and descriptions of about 1 KB.
-std::vector<TLogRecord> MakeLogRecords(int count, uint32_t seed = 12345);
+// `count` records with IDs 1 ... count and descriptions of about
+// `description_bytes` bytes.
+std::vector<TLogRecord> MakeLogRecords(int count, uint32_t seed = 12345,
+                                       size_t description_bytes = 1000);
 
-// The log table: primary index on ID; secondary indexes "ID" (unique),
-// "Title" (case-insensitive), "Date", "Priority", "User", "Remind date".
-TTableDef LogTableDefinition();
+// The log table: primary index on ID; with `secondary_indexes`, the indexes
+// "ID" (unique), "Title" (case-insensitive), "Date", "Priority", "User",
+// "Remind date".
+TTableDef LogTableDefinition(bool secondary_indexes = true);
 
 // A fresh directory under the system's temporary folder, removed on exit.
 class TScratchDir {

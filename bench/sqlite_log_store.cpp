@@ -92,6 +92,19 @@ int64_t TSqliteLogStore::Lookup(int32_t id) {
   return bytes;
 }
 
+void TSqliteLogStore::Begin() { Exec("BEGIN"); }
+
+void TSqliteLogStore::Commit() { Exec("COMMIT"); }
+
+int64_t TSqliteLogStore::Count(const std::string& condition, bool indexed) {
+  std::string sql = std::string("SELECT count(*) FROM log") + (indexed ? "" : " NOT INDEXED") +
+                    " WHERE " + condition;
+  sqlite3_stmt* statement = Prepare(sql.c_str());
+  int64_t count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+  sqlite3_finalize(statement);
+  return count;
+}
+
 void TSqliteLogStore::Delete(int32_t id) {
   sqlite3_bind_int(delete_, 1, id);
   if (sqlite3_step(delete_) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));

@@ -25,6 +25,11 @@ class TSqliteLogStore {
   // Reads the record with this ID; returns the length of its description.
   int64_t Lookup(int32_t id);
   void Delete(int32_t id);
+  // Runs many inserts in one transaction (loading, not measured).
+  void Begin();
+  void Commit();
+  // SELECT count(*) FROM log [NOT INDEXED] WHERE `condition`.
+  int64_t Count(const std::string& condition, bool indexed);
 
  private:
   void Exec(const char* sql);

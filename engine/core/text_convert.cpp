@@ -314,7 +314,11 @@ std::string DateToText(int32_t day_number, const TFormatSettings& settings) {
     size_t run = 1;
     while (i + run < f.size() && f[i + run] == c)
       ++run;
-    auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    auto two = [](int v) {
+      std::string digits = std::to_string(v);
+      if (v < 10) digits.insert(digits.begin(), '0');
+      return digits;
+    };
     if (c == 'M' || c == 'm') {
       out += run >= 2 ? two(month) : std::to_string(month);
     } else if (c == 'd' || c == 'D') {
