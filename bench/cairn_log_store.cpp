@@ -15,8 +15,7 @@ enum : int { kTitle = 2, kDate = 3, kPriority = 4, kUser = 5, kRemind = 6, kDesc
 
 }  // namespace
 
-TCairnLogStore::TCairnLogStore(const std::string& path, bool create, bool indexed,
-                               bool exclusive) {
+TCairnLogStore::TCairnLogStore(const std::string& path, bool create, bool indexed, bool exclusive) {
   if (create) CreateTable(path, LogTableDefinition(indexed));
   table_.SetTableName(path);
   table_.SetExclusive(exclusive);
@@ -31,7 +30,9 @@ TCairnLogStore::TCairnLogStore(const std::string& path, bool create, bool indexe
   }
 }
 
-TCairnLogStore::~TCairnLogStore() { table_.CloseTable(); }
+TCairnLogStore::~TCairnLogStore() {
+  table_.CloseTable();
+}
 
 void TCairnLogStore::SetString(int field, const std::string& text) {
   std::memset(value_.data(), 0, value_.size());

@@ -45,11 +45,13 @@ struct TTables {
     std::vector<TLogRecord> records = MakeLogRecords(RecordCount(), 12345, 0);
     for (bool with_indexes : {true, false}) {
       TCairnLogStore store(with_indexes ? indexed : plain, true, with_indexes, true);
-      for (const TLogRecord& record : records) store.Insert(record);
+      for (const TLogRecord& record : records)
+        store.Insert(record);
     }
     sqlite = std::make_unique<TSqliteLogStore>(dir.File("log.sqlite"));
     sqlite->Begin();
-    for (const TLogRecord& record : records) sqlite->Insert(record);
+    for (const TLogRecord& record : records)
+      sqlite->Insert(record);
     sqlite->Commit();
   }
 };

@@ -37,7 +37,8 @@ namespace {
 // Keys touched by the lookup and delete benchmarks, the same for both.
 std::vector<int32_t> RandomIds(int count, uint32_t seed) {
   std::vector<int32_t> ids(Records().size());
-  for (size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int32_t>(i + 1);
+  for (size_t i = 0; i < ids.size(); ++i)
+    ids[i] = static_cast<int32_t>(i + 1);
   std::mt19937 random(seed);
   std::shuffle(ids.begin(), ids.end(), random);
   ids.resize(std::min<size_t>(ids.size(), static_cast<size_t>(count)));
@@ -68,7 +69,8 @@ template <typename TEngine>
 void BM_InsertOneByOne(benchmark::State& state) {
   for (auto _ : state) {
     auto store = TEngine::Make(true);
-    for (const TLogRecord& record : Records()) store->Insert(record);
+    for (const TLogRecord& record : Records())
+      store->Insert(record);
   }
   state.counters["records"] = static_cast<double>(Records().size());
 }
@@ -76,7 +78,8 @@ void BM_InsertOneByOne(benchmark::State& state) {
 template <typename TEngine>
 void BM_ReadAllByTitle(benchmark::State& state) {
   auto store = TEngine::Make(false);
-  for (auto _ : state) benchmark::DoNotOptimize(store->ReadAllByTitle());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(store->ReadAllByTitle());
 }
 
 template <typename TEngine>
@@ -84,7 +87,8 @@ void BM_RandomLookups(benchmark::State& state) {
   auto store = TEngine::Make(false);
   std::vector<int32_t> ids = RandomIds(10000, 99);
   for (auto _ : state) {
-    for (int32_t id : ids) benchmark::DoNotOptimize(store->Lookup(id));
+    for (int32_t id : ids)
+      benchmark::DoNotOptimize(store->Lookup(id));
   }
   state.counters["lookups"] = static_cast<double>(ids.size());
 }
@@ -94,12 +98,13 @@ void BM_DeleteTenthAtRandom(benchmark::State& state) {
   auto store = TEngine::Make(false);
   std::vector<int32_t> ids = RandomIds(static_cast<int>(Records().size() / 10), 7);
   for (auto _ : state) {
-    for (int32_t id : ids) store->Delete(id);
+    for (int32_t id : ids)
+      store->Delete(id);
   }
   state.counters["deletes"] = static_cast<double>(ids.size());
 }
 
-#define CAIRN_LOG_BENCHMARKS(Engine)                                                         \
+#define CAIRN_LOG_BENCHMARKS(Engine)                                                           \
   BENCHMARK_TEMPLATE(BM_InsertOneByOne, Engine)->Iterations(1)->Unit(benchmark::kMillisecond); \
   BENCHMARK_TEMPLATE(BM_ReadAllByTitle, Engine)->Iterations(3)->Unit(benchmark::kMillisecond); \
   BENCHMARK_TEMPLATE(BM_RandomLookups, Engine)->Iterations(3)->Unit(benchmark::kMillisecond);  \

@@ -17,25 +17,6 @@ const char* const kWords[] = {"plan",   "idea",  "review", "budget", "Garden", "
                               "study",  "cook",  "visit",  "order",  "test",   "write"};
 const char* const kUsers[] = {"ANNA", "BORIS", "CLARA", "DAVID", "EMMA", "FELIX", "GRETA", "HUGO"};
 
-TTableFieldDef Field(const std::string& name, int type, int size = 0, int sub_type = 0) {
-  TTableFieldDef field;
-  field.name = name;
-  field.type = type;
-  field.size = size;
-  field.sub_type = sub_type;
-  return field;
-}
-
-TTableIndexDef Index(const std::string& name, const std::string& field, bool unique = false,
-                     bool case_insensitive = false) {
-  TTableIndexDef index;
-  index.name = name;
-  index.fields = {field};
-  index.unique = unique;
-  index.case_insensitive = case_insensitive;
-  return index;
-}
-
 }  // namespace
 
 std::vector<TLogRecord> MakeLogRecords(int count, uint32_t seed, size_t description_bytes) {
@@ -65,20 +46,20 @@ std::vector<TLogRecord> MakeLogRecords(int count, uint32_t seed, size_t descript
 
 TTableDef LogTableDefinition(bool secondary_indexes) {
   TTableDef def;
-  def.fields = {Field("ID", TypeInteger, 0, SubAutoInc),
-                Field("Title", TypeString, 100),
-                Field("Date", TypeDate),
-                Field("Priority", TypeSmallInt),
-                Field("User", TypeString, 20),
-                Field("Remind date", TypeDate),
-                Field("Description", TypeBlob, 0, SubFormattedMemo)};
+  def.fields = {MakeFieldDef("ID", TypeInteger, 0, SubAutoInc),
+                MakeFieldDef("Title", TypeString, 100),
+                MakeFieldDef("Date", TypeDate),
+                MakeFieldDef("Priority", TypeSmallInt),
+                MakeFieldDef("User", TypeString, 20),
+                MakeFieldDef("Remind date", TypeDate),
+                MakeFieldDef("Description", TypeBlob, 0, SubFormattedMemo)};
   TTableIndexDef primary;
   primary.fields = {"ID"};
   def.primary = primary;
   if (secondary_indexes) {
-    def.indexes = {Index("ID", "ID", true), Index("Title", "Title", false, true),
-                   Index("Date", "Date"),   Index("Priority", "Priority"),
-                   Index("User", "User"),   Index("Remind date", "Remind date")};
+    def.indexes = {MakeIndexDef("ID", {"ID"}, true), MakeIndexDef("Title", {"Title"}, false, true),
+                   MakeIndexDef("Date", {"Date"}),   MakeIndexDef("Priority", {"Priority"}),
+                   MakeIndexDef("User", {"User"}),   MakeIndexDef("Remind date", {"Remind date"})};
   }
   return def;
 }

@@ -8,8 +8,9 @@ TSqliteLogStore::TSqliteLogStore(const std::string& path) {
   if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("sqlite3_open");
   Exec("PRAGMA journal_mode=WAL");
   Exec("PRAGMA synchronous=OFF");
-  Exec("CREATE TABLE IF NOT EXISTS log (ID INTEGER PRIMARY KEY, Title TEXT, Date INTEGER, "
-       "Priority INTEGER, User TEXT, RemindDate INTEGER, Description BLOB)");
+  Exec(
+      "CREATE TABLE IF NOT EXISTS log (ID INTEGER PRIMARY KEY, Title TEXT, Date INTEGER, "
+      "Priority INTEGER, User TEXT, RemindDate INTEGER, Description BLOB)");
   Exec("CREATE UNIQUE INDEX IF NOT EXISTS log_id ON log (ID)");
   Exec("CREATE INDEX IF NOT EXISTS log_title ON log (Title COLLATE NOCASE)");
   Exec("CREATE INDEX IF NOT EXISTS log_date ON log (Date)");
@@ -79,7 +80,8 @@ int64_t RowBytes(sqlite3_stmt* row) {
 
 int64_t TSqliteLogStore::ReadAllByTitle() {
   int64_t bytes = 0;
-  while (sqlite3_step(by_title_) == SQLITE_ROW) bytes += RowBytes(by_title_);
+  while (sqlite3_step(by_title_) == SQLITE_ROW)
+    bytes += RowBytes(by_title_);
   sqlite3_reset(by_title_);
   return bytes;
 }
@@ -87,14 +89,19 @@ int64_t TSqliteLogStore::ReadAllByTitle() {
 int64_t TSqliteLogStore::Lookup(int32_t id) {
   sqlite3_bind_int(lookup_, 1, id);
   int64_t bytes = 0;
-  while (sqlite3_step(lookup_) == SQLITE_ROW) bytes += RowBytes(lookup_);
+  while (sqlite3_step(lookup_) == SQLITE_ROW)
+    bytes += RowBytes(lookup_);
   sqlite3_reset(lookup_);
   return bytes;
 }
 
-void TSqliteLogStore::Begin() { Exec("BEGIN"); }
+void TSqliteLogStore::Begin() {
+  Exec("BEGIN");
+}
 
-void TSqliteLogStore::Commit() { Exec("COMMIT"); }
+void TSqliteLogStore::Commit() {
+  Exec("COMMIT");
+}
 
 int64_t TSqliteLogStore::Count(const std::string& condition, bool indexed) {
   std::string sql = std::string("SELECT count(*) FROM log") + (indexed ? "" : " NOT INDEXED") +

@@ -283,20 +283,14 @@ int TCairnTable::CopyMasterValues(TRecordBuffer buffer) {
   std::vector<std::string> names = SplitFieldNames(MasterFields());
   std::vector<int> keys = ActiveKeyFields();
   // The master's values go through the detail's fields, which convert them.
-  TDataSetState saved = SetTempState(dsNewValue, buffer);
+  TTempStateScope scope(*this, dsNewValue, buffer);
   int count = 0;
-  try {
-    for (; static_cast<size_t>(count) < names.size() && static_cast<size_t>(count) < keys.size();
-         ++count) {
-      TField* detail = DataFieldOf(keys[static_cast<size_t>(count)]);
-      if (detail == nullptr) break;
-      detail->SetAsVariant(master->FieldByName(names[static_cast<size_t>(count)]).AsVariant());
-    }
-  } catch (...) {
-    RestoreState(saved);
-    throw;
+  for (; static_cast<size_t>(count) < names.size() && static_cast<size_t>(count) < keys.size();
+       ++count) {
+    TField* detail = DataFieldOf(keys[static_cast<size_t>(count)]);
+    if (detail == nullptr) break;
+    detail->SetAsVariant(master->FieldByName(names[static_cast<size_t>(count)]).AsVariant());
   }
-  RestoreState(saved);
   return count;
 }
 

@@ -187,15 +187,11 @@ bool TCairnTable::SearchRecord(const std::vector<std::string>& names,
   if (fits) {
     std::vector<uint8_t> key(RecordBufferSize());
     Handle()->InitRecord(key.data());
-    TDataSetState saved = SetTempState(dsFilter, key.data());
-    try {
+    {
+      TTempStateScope scope(*this, dsFilter, key.data());
       for (size_t i = 0; i < fields.size(); ++i)
         fields[i]->SetAsVariant(values[i]);
-    } catch (...) {
-      RestoreState(saved);
-      throw;
     }
-    RestoreState(saved);
     int partial_length = 0;
     TField& last = *fields.back();
     if (partial && last.DataType() == ftString && !values.back().IsNull()) {
@@ -262,16 +258,12 @@ std::vector<TVariant> TCairnTable::Lookup(const std::string& key_fields,
       // own position does not move.
       TRecordBuffer buffer = TempBuffer();
       Check(Cursor()->Current(buffer));
-      TDataSetState saved = SetTempState(dsCalcFields, buffer);
-      try {
+      {
+        TTempStateScope scope(*this, dsCalcFields, buffer);
         for (const std::string& name : SplitFieldNames(result_fields)) {
           result.push_back(FieldByName(name).AsVariant());
         }
-      } catch (...) {
-        RestoreState(saved);
-        throw;
       }
-      RestoreState(saved);
     }
   } catch (...) {
     UpdateCursorPos();

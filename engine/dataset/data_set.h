@@ -355,14 +355,6 @@ class TDataSet {
   void DoBeforeScroll();
   void DoAfterScroll();
 
- private:
-  friend class TField;
-  friend class TFieldDefs;
-  friend class TIndexDefs;
-  friend class TDataSource;
-  friend class TDataLink;
-  friend class TFilterRecordHandler;
-
   // A temporary state for the length of a scope.
   class TTempStateScope {
    public:
@@ -376,6 +368,14 @@ class TDataSet {
     TDataSet& data_set_;
     TDataSetState saved_;
   };
+
+ private:
+  friend class TField;
+  friend class TFieldDefs;
+  friend class TIndexDefs;
+  friend class TDataSource;
+  friend class TDataLink;
+  friend class TFilterRecordHandler;
 
   // Fields and definitions.
   void InitFieldDefs();

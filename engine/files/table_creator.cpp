@@ -256,6 +256,26 @@ class TTableBuilder {
 
 }  // namespace
 
+TTableFieldDef MakeFieldDef(std::string name, int type, int size, int sub_type) {
+  TTableFieldDef field;
+  field.name = std::move(name);
+  field.type = type;
+  field.size = size;
+  field.sub_type = sub_type;
+  return field;
+}
+
+TTableIndexDef MakeIndexDef(std::string name, std::vector<std::string> fields, bool unique,
+                            bool case_insensitive, int compression) {
+  TTableIndexDef index;
+  index.name = std::move(name);
+  index.fields = std::move(fields);
+  index.unique = unique;
+  index.case_insensitive = case_insensitive;
+  index.compression = compression;
+  return index;
+}
+
 void CreateTable(const std::string& table_name, const TTableDef& definition, bool in_memory) {
   TTableBuilder builder(table_name, definition);
   builder.CheckOptions();

@@ -41,6 +41,11 @@ struct TTableDef {
   int sort_id = 0;
 };
 
+// Shorthands for definitions.
+TTableFieldDef MakeFieldDef(std::string name, int type, int size = 0, int sub_type = 0);
+TTableIndexDef MakeIndexDef(std::string name, std::vector<std::string> fields, bool unique = false,
+                            bool case_insensitive = false, int compression = 0);
+
 // Creates `table_name`.DAT, .IDX and .BLB, replacing existing files. An
 // invalid definition raises the engine error that names the fault (10038 bad
 // or duplicate field name, 10000 bad field definition, 10006 bad default or

@@ -13,9 +13,13 @@
 #include "engine/core/cairn_error.h"
 #include "engine/core/cipher.h"
 #include "engine/core/file_session.h"
+#include "tests/support/raised.h"
 
 namespace cairn {
 namespace {
+
+using testing::ErrorCodeOf;
+using testing::MessageOf;
 
 constexpr int kMemo = 1;
 constexpr int kTitle = 2;
@@ -80,15 +84,6 @@ TBlockHeader Block(int32_t prev, int32_t next, uint16_t used, int32_t owner, int
 
 auto Fields(const TBlockHeader& h) {
   return std::tuple(h.PrevBlock, h.NextBlock, h.UsedBytes, h.OwnerRecord, h.BlobLength);
-}
-
-int ErrorCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ECairnEngineError& error) {
-    return error.ErrorCode();
-  }
-  return 0;
 }
 
 std::vector<uint8_t> Enciphered(std::vector<uint8_t> bytes) {
@@ -231,7 +226,7 @@ TEST_F(BlobFileTest, ValueFillsBlocksUpToTheirDataSize) {
   };
   const Case cases[] = {{64, 0}, {64, 1}, {512, 0}, {512, 1}, {4096, 0}, {4096, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "B " << c.block_size << " +" << c.beyond_one_block);
+    SCOPED_TRACE(::testing::Message() << "B " << c.block_size << " +" << c.beyond_one_block);
     CreateFile(c.block_size);
     const int data = c.block_size - kBlockHeaderSize;
     const int32_t second = kBlobHeaderSize + c.block_size;
@@ -451,7 +446,7 @@ TEST_F(BlobFileTest, ReadCopiesWhatIsAvailable) {
       {-1, 1, 0, kErrInvalidBlobOffset},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.position << " " << c.count);
+    SCOPED_TRACE(::testing::Message() << c.position << " " << c.count);
     std::string out(32, '#');
     int64_t done = -1;
     EXPECT_EQ(blob_.ReadBlob(handle, c.position, c.count, out.data(), &done), c.status);

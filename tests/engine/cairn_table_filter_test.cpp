@@ -19,10 +19,7 @@ class CairnTableFilterTest : public ::testing::Test {
   void SetUp() override {
     TCairnSessionList::Shutdown();
     TTableDef def = testing::LogDefinition();
-    TTableIndexDef user;
-    user.name = "User";
-    user.fields = {"User"};
-    user.case_insensitive = true;
+    TTableIndexDef user = MakeIndexDef("User", {"User"}, false, true);
     def.indexes = {user};
     CreateTable(dir_.File("log"), def);
     table_.SetTableName(dir_.File("log.dat"));

@@ -11,11 +11,15 @@
 #include "engine/dataset/data_source.h"
 #include "engine/dataset/field.h"
 #include "engine/files/field_types.h"
+#include "tests/support/raised.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace cairn {
 namespace {
+
+using testing::ErrorCodeOf;
+using testing::MessageOf;
 
 using testing::Field;
 
@@ -24,14 +28,8 @@ class CairnTableTest : public ::testing::Test {
   void SetUp() override {
     TCairnSessionList::Shutdown();
     TTableDef def = testing::LogDefinition();
-    TTableIndexDef user;
-    user.name = "User";
-    user.fields = {"User"};
-    user.case_insensitive = true;
-    TTableIndexDef title;
-    title.name = "Title";
-    title.fields = {"Title"};
-    title.unique = true;
+    TTableIndexDef user = MakeIndexDef("User", {"User"}, false, true);
+    TTableIndexDef title = MakeIndexDef("Title", {"Title"}, true);
     def.indexes = {user, title};
     def.fields[1].required = true;  // Title
     CreateTable(dir_.File("log"), def);
@@ -58,15 +56,6 @@ class CairnTableTest : public ::testing::Test {
       titles.push_back(table.FieldByName("Title").AsString());
     }
     return titles;
-  }
-
-  std::string MessageOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "";
   }
 
   testing::TTempDir dir_;

@@ -12,11 +12,15 @@
 #include "engine/files/bcd.h"
 #include "engine/files/field_types.h"
 #include "engine/files/record_header.h"
+#include "tests/support/raised.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace cairn {
 namespace {
+
+using testing::ErrorCodeOf;
+using testing::MessageOf;
 
 using testing::Field;
 using testing::TTempDir;
@@ -30,24 +34,6 @@ constexpr int64_t kLanguageIdAt = 103;
 constexpr int64_t kFirstDescriptor = 127;
 constexpr int64_t kDescriptorFieldNoAt = 0;
 constexpr int64_t kDescriptorOffsetAt = 90;
-
-int ErrorCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ECairnEngineError& e) {
-    return e.ErrorCode();
-  }
-  return 0;
-}
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 class DataFileTest : public ::testing::Test {
  protected:

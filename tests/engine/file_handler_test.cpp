@@ -7,23 +7,18 @@
 
 #include "engine/core/cairn_error.h"
 #include "engine/core/file_session.h"
+#include "tests/support/raised.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cairn/child_process.h"
 
 namespace cairn {
 namespace {
 
+using testing::ErrorCodeOf;
+using testing::MessageOf;
+
 using testing::TTempDir;
 using tool::TChildProcess;
-
-int ErrorCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ECairnEngineError& e) {
-    return e.ErrorCode();
-  }
-  return 0;
-}
 
 class FileHandlerTest : public ::testing::Test {
  protected:

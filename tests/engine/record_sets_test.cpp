@@ -38,20 +38,13 @@ TTableDef Definition(bool indexed) {
                 Field("Priority", TypeSmallInt),
                 Field("User", TypeString, 10),
                 Field("Remind date", TypeDate)};
-  TTableIndexDef primary;
-  primary.fields = {"ID"};
+  TTableIndexDef primary = MakeIndexDef("", {"ID"});
   def.primary = primary;
   if (indexed) {
-    auto index = [](const char* name, const char* field, bool ci) {
-      TTableIndexDef d;
-      d.name = name;
-      d.fields = {field};
-      d.case_insensitive = ci;
-      d.compression = 3;
-      return d;
-    };
-    def.indexes = {index("Remind", "Remind date", false), index("Priority", "Priority", false),
-                   index("User", "User", true), index("Title", "Title", false)};
+    def.indexes = {MakeIndexDef("Remind", {"Remind date"}, false, false, 3),
+                   MakeIndexDef("Priority", {"Priority"}, false, false, 3),
+                   MakeIndexDef("User", {"User"}, false, true, 3),
+                   MakeIndexDef("Title", {"Title"}, false, false, 3)};
   }
   return def;
 }

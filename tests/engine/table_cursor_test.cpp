@@ -27,17 +27,11 @@ TTableDef Definition(bool primary) {
   id.sub_type = SubAutoInc;
   def.fields = {id, Field("Name", TypeString, 10), Field("Group", TypeSmallInt)};
   if (primary) {
-    TTableIndexDef p;
-    p.fields = {"ID"};
+    TTableIndexDef p = MakeIndexDef("", {"ID"});
     def.primary = p;
   }
-  TTableIndexDef name;
-  name.name = "Name";
-  name.fields = {"Name"};
-  name.case_insensitive = true;
-  TTableIndexDef group;
-  group.name = "Group";
-  group.fields = {"Group", "Name"};
+  TTableIndexDef name = MakeIndexDef("Name", {"Name"}, false, true);
+  TTableIndexDef group = MakeIndexDef("Group", {"Group", "Name"});
   def.indexes = {name, group};
   return def;
 }

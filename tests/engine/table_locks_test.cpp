@@ -12,6 +12,7 @@
 #include "engine/files/data_file.h"
 #include "engine/files/field_types.h"
 #include "tests/support/counting_file_system.h"
+#include "tests/support/raised.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cairn/child_process.h"
@@ -19,13 +20,15 @@
 namespace cairn {
 namespace {
 
+using testing::ErrorCodeOf;
+using testing::MessageOf;
+
 class TableLocksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TTableDef def;
     def.fields = {testing::Field("Name", TypeString, 20)};
-    TTableIndexDef primary;
-    primary.fields = {"Name"};
+    TTableIndexDef primary = MakeIndexDef("", {"Name"});
     def.primary = primary;
     CreateTable(path_, def);
     auto table = Open();
@@ -55,15 +58,6 @@ class TableLocksTest : public ::testing::Test {
         std::vector<std::string>{tool::BinaryDirectory() + "/table_probe", path_});
     EXPECT_EQ(probe->ReadLine(), "ready");
     return probe;
-  }
-
-  std::string MessageOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const ECairnEngineError& e) {
-      return e.what();
-    }
-    return "";
   }
 
   TEngineScope engine_;

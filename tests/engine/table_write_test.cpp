@@ -13,11 +13,15 @@
 #include "engine/files/field_types.h"
 #include "engine/files/record_header.h"
 #include "tests/support/counting_file_system.h"
+#include "tests/support/raised.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace cairn {
 namespace {
+
+using testing::ErrorCodeOf;
+using testing::MessageOf;
 
 using testing::Field;
 
@@ -32,19 +36,11 @@ class TableWriteTest : public ::testing::Test {
     def.fields = {id, Field("Code", TypeString, 10), Field("Title", TypeString, 40),
                   Field("Note", TypeString, 20)};
     if (with_primary) {
-      TTableIndexDef primary;
-      primary.fields = {"ID"};
+      TTableIndexDef primary = MakeIndexDef("", {"ID"});
       def.primary = primary;
     }
-    TTableIndexDef code;
-    code.name = "Code";
-    code.fields = {"Code"};
-    code.unique = true;
-    TTableIndexDef title;
-    title.name = "Title";
-    title.fields = {"Title"};
-    title.case_insensitive = true;
-    title.compression = 3;
+    TTableIndexDef code = MakeIndexDef("Code", {"Code"}, true);
+    TTableIndexDef title = MakeIndexDef("Title", {"Title"}, false, true, 3);
     def.indexes = {code, title};
     return def;
   }

@@ -9,11 +9,7 @@
 namespace cairn::testing {
 
 TTableFieldDef Field(const std::string& name, int type, int size) {
-  TTableFieldDef field;
-  field.name = name;
-  field.type = type;
-  field.size = size;
-  return field;
+  return MakeFieldDef(name, type, size);
 }
 
 TTableDef LogDefinition(bool with_primary) {

@@ -35,7 +35,8 @@ void DumpPhysical(TDataFile& table, TTableCursor& cursor) {
 void DumpInOrder(TDataFile& table, TTableCursor& cursor) {
   std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
   cursor.First();
-  while (cursor.Next(record.data()) == 0) Print(table, cursor.CurrentRecordNo(), record.data());
+  while (cursor.Next(record.data()) == 0)
+    Print(table, cursor.CurrentRecordNo(), record.data());
 }
 
 // The short date format's separator: its first character that is no letter.

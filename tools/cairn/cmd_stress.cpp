@@ -50,26 +50,14 @@ struct TRow {
 };
 
 TTableDef StressTableDefinition() {
-  auto field = [](const char* name, int type, int size = 0, int sub_type = 0) {
-    TTableFieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    f.sub_type = sub_type;
-    return f;
-  };
   TTableDef def;
-  def.fields = {field("ID", TypeInteger, 0, SubAutoInc), field("Version", TypeInteger),
-                field("Value", TypeString, 40), field("Memo", TypeBlob, 0, SubMemo)};
+  def.fields = {MakeFieldDef("ID", TypeInteger, 0, SubAutoInc),
+                MakeFieldDef("Version", TypeInteger), MakeFieldDef("Value", TypeString, 40),
+                MakeFieldDef("Memo", TypeBlob, 0, SubMemo)};
   TTableIndexDef primary;
   primary.fields = {"ID"};
   def.primary = primary;
-  TTableIndexDef value;
-  value.name = "Value";
-  value.fields = {"Value"};
-  value.case_insensitive = true;
-  value.compression = 3;
-  def.indexes = {value};
+  def.indexes = {MakeIndexDef("Value", {"Value"}, false, true, 3)};
   return def;
 }
 
