@@ -218,6 +218,36 @@ TEST_F(CairnTableTest, PasswordsComeFromTheSessionOrItsCallback) {
   EXPECT_TRUE(secret.Active());
 }
 
+TEST_F(CairnTableTest, BcdCrossesAsCurrencyRoundedToTheFieldsDecimals) {
+  TTableDef def;
+  TTableFieldDef amount = Field("Amount", TypeBCD);
+  amount.decimals = 2;
+  def.fields = {amount};
+  CreateTable(dir_.File("money"), def);
+  TCairnTable money;
+  money.SetTableName(dir_.File("money.dat"));
+  money.SetForceBufferFlush(true);
+  money.Open();
+  // Write-through for every file of the table.
+  EXPECT_TRUE(money.Handle()->IsWriteThrough());
+  EXPECT_TRUE(money.Handle()->Indexes().IsWriteThrough());
+  struct Case {
+    double input;
+    int64_t currency;
+    std::string text;
+  } cases[] = {{123.45, 1234500, "123.45"},
+               {-0.5, -5000, "-0.5"},
+               {1.235, 12400, "1.24"},
+               {-1.234, -12300, "-1.23"}};
+  for (const Case& c : cases) {
+    money.Append();
+    money.FieldByName("Amount").SetAsFloat(c.input);
+    money.Post();
+    EXPECT_EQ(money.FieldByName("Amount").AsCurrency(), c.currency) << c.input;
+    EXPECT_EQ(money.FieldByName("Amount").AsString(), c.text) << c.input;
+  }
+}
+
 TEST_F(CairnTableTest, AReadOnlyFileOpensReadOnly) {
   table_.Close();
   for (const char* ext : {".DAT", ".IDX", ".BLB"}) {
