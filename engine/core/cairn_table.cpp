@@ -174,6 +174,7 @@ void TCairnTable::OpenCursorDone() {
 }
 
 void TCairnTable::CloseCursorStart() {
+  DropLookupCursor();
   text_filter_.reset();
   callback_filter_.reset();
 }
@@ -311,6 +312,7 @@ void TCairnTable::ApplyMasterRange() {
     }
     return;
   }
+  DropLookupCursor();
   std::vector<uint8_t> key(static_cast<size_t>(Handle()->RecordSize()));
   Handle()->InitRecord(key.data());
   int count = CopyMasterValues(key.data());

@@ -158,6 +158,18 @@ class TCairnTable : public TCairnDBDataSet {
                     TLocateOptions options);
   std::optional<TFilterHandle> text_filter_;
   std::optional<TFilterHandle> callback_filter_;
+
+  // The lookup cursor of Locate: a second cursor on the same table, on an
+  // index that fits fields the table's own index does not.
+  struct TLookupCursor {
+    std::string fields;
+    bool case_insensitive = false;
+    std::unique_ptr<TDataFile> file;
+    std::unique_ptr<TTableCursor> cursor;
+  };
+  std::unique_ptr<TLookupCursor> lookup_;
+  TLookupCursor* LookupCursorFor(const std::string& fields, bool case_insensitive);
+  void DropLookupCursor();
 };
 
 }  // namespace cairn

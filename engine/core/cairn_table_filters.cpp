@@ -3,11 +3,15 @@
 // Lookup.
 #include <cstring>
 
+#include "engine/core/byte_order.h"
 #include "engine/core/cairn_error.h"
+#include "engine/core/cairn_session.h"
 #include "engine/core/cairn_table.h"
+#include "engine/core/text.h"
 #include "engine/dataset/db_errors.h"
 #include "engine/dataset/field.h"
 #include "engine/dataset/index_defs.h"
+#include "engine/files/data_header.h"
 #include "engine/files/field_types.h"
 #include "engine/filter/expr_parser.h"
 #include "engine/filter/filter_fields.h"
@@ -31,6 +35,72 @@ TFilterValue ToFilterValue(const TVariant& value) {
 }
 
 }  // namespace
+
+void TCairnTable::DropLookupCursor() {
+  if (!lookup_) return;
+  std::unique_ptr<TLookupCursor> lookup = std::move(lookup_);
+  lookup->cursor.reset();
+  lookup->file->CloseTable();
+}
+
+TCairnTable::TLookupCursor* TCairnTable::LookupCursorFor(const std::string& fields,
+                                                         bool case_insensitive) {
+  if (lookup_ && EqualsIgnoreCase(lookup_->fields, fields) &&
+      lookup_->case_insensitive == case_insensitive) {
+    return lookup_.get();
+  }
+  DropLookupCursor();
+  if (MasterSource() != nullptr && !MasterFields().empty()) return nullptr;
+  // An ascending index on exactly these fields, else one that begins with
+  // them, that ignores case exactly when the search does.
+  TIndexDefs& defs = IndexDefs();
+  defs.Update();
+  std::vector<std::string> wanted = SplitFieldNames(fields);
+  const TIndexDef* chosen = nullptr;
+  for (bool exact : {true, false}) {
+    for (int i = 0; i < defs.Count() && chosen == nullptr; ++i) {
+      const TIndexDef& def = defs[i];
+      std::vector<std::string> have = SplitFieldNames(def.Fields());
+      if (def.Options().Contains(ixDescending) ||
+          def.Options().Contains(ixCaseInsensitive) != case_insensitive ||
+          have.size() < wanted.size() || (exact && have.size() != wanted.size())) {
+        continue;
+      }
+      bool matches = true;
+      for (size_t k = 0; k < wanted.size(); ++k)
+        matches = matches && EqualsIgnoreCase(have[k], wanted[k]);
+      if (matches) chosen = &def;
+    }
+  }
+  if (chosen == nullptr) return nullptr;
+  auto lookup = std::make_unique<TLookupCursor>();
+  lookup->fields = fields;
+  lookup->case_insensitive = case_insensitive;
+  // The table's own password is lent to the session for this open only.
+  TFileSession& engine_session =
+      TCairnSessionList::Instance().FindSession(SessionName()).EngineSession();
+  std::string password = HeaderPassword(Handle()->Header());
+  bool lent = Handle()->Header().Encrypted != 0 && !engine_session.Passwords().Contains(password);
+  if (lent) engine_session.Passwords().Add(password);
+  try {
+    lookup->file = CreateHandle();
+  } catch (...) {
+    if (lent) engine_session.Passwords().Remove(password);
+    throw;
+  }
+  if (lent) engine_session.Passwords().Remove(password);
+  lookup->cursor = std::make_unique<TTableCursor>(*lookup->file);
+  lookup->cursor->SelectIndex(chosen->Name());
+  // The table's active filters apply to the lookup cursor too.
+  TFilterList& own = Cursor()->Filters();
+  for (size_t i = 0; i < own.Count(); ++i) {
+    if (!own.At(i)->Active()) continue;
+    TFilterHandle handle = lookup->cursor->AddFilterCopy(*own.At(i));
+    Check(lookup->cursor->ActivateFilter(handle));
+  }
+  lookup_ = std::move(lookup);
+  return lookup_.get();
+}
 
 void TCairnTable::CompileTextFilter(const std::string& text, TFilterOptions options) {
   TTableCursor& cursor = *Cursor();
@@ -88,6 +158,7 @@ void TCairnTable::ActivateFilters(bool on) {
 void TCairnTable::SetFilter(const std::string& text) {
   if (Active()) {
     CheckBrowseMode();
+    if (Filtered()) DropLookupCursor();
     if (text != Filter()) {
       CompileTextFilter(text, FilterOptions());
       if (Filtered()) ActivateFilter(text_filter_, true, true);
@@ -100,6 +171,7 @@ void TCairnTable::SetFilter(const std::string& text) {
 void TCairnTable::SetFilterOptions(TFilterOptions options) {
   if (Active()) {
     CheckBrowseMode();
+    if (Filtered()) DropLookupCursor();
     if (!(options == FilterOptions())) {
       CompileTextFilter(Filter(), options);
       if (Filtered()) ActivateFilter(text_filter_, true, true);
@@ -112,6 +184,7 @@ void TCairnTable::SetFilterOptions(TFilterOptions options) {
 void TCairnTable::SetFiltered(bool filtered) {
   if (Active()) {
     CheckBrowseMode();
+    DropLookupCursor();
     if (filtered != Filtered()) ActivateFilters(filtered);
     TCairnDBDataSet::SetFiltered(filtered);
     First();
@@ -198,6 +271,38 @@ bool TCairnTable::SearchRecord(const std::vector<std::string>& names,
       partial_length = static_cast<int>(values.back().AsString().size());
     }
     return Cursor()->GotoKey(key.data(), static_cast<int>(names.size()), partial_length);
+  }
+
+  // Otherwise a lookup cursor on an index that fits; the table's own cursor
+  // then goes to the record found, by its key in the table's own order.
+  std::string joined;
+  for (const std::string& name : names)
+    joined += (joined.empty() ? "" : ";") + name;
+  if (TLookupCursor* lookup = LookupCursorFor(joined, insensitive)) {
+    TTableCursor& search = *lookup->cursor;
+    std::vector<uint8_t> key(RecordBufferSize());
+    lookup->file->InitRecord(key.data());
+    {
+      TTempStateScope scope(*this, dsFilter, key.data());
+      for (size_t i = 0; i < fields.size(); ++i)
+        fields[i]->SetAsVariant(values[i]);
+    }
+    int partial_length = 0;
+    if (partial && fields.back()->DataType() == ftString && !values.back().IsNull()) {
+      partial_length = static_cast<int>(values.back().AsString().size());
+    }
+    if (!search.GotoKey(key.data(), static_cast<int>(names.size()), partial_length)) return false;
+    std::vector<uint8_t> record(static_cast<size_t>(Handle()->RecordSize()));
+    Check(search.Current(record.data()));
+    std::vector<uint8_t> bookmark;
+    if (Cursor()->InNaturalOrder()) {
+      bookmark.resize(4);
+      StoreI32(bookmark.data(), search.CurrentRecordNo());
+    } else {
+      bookmark = Handle()->Indexes().BuildKey(Cursor()->CurrentIndex(), record.data());
+    }
+    if (!Cursor()->GotoBookmark(bookmark)) RaiseError(kErrRecordNotFound, Handle()->FileName());
+    return true;
   }
 
   // Otherwise a temporary filter from the first record.

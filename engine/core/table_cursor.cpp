@@ -328,14 +328,21 @@ bool TTableCursor::GotoKey(const uint8_t* key_record, int field_count, int parti
     TIndexFile& indexes = file_.Indexes();
     std::vector<uint8_t> low(static_cast<size_t>(indexes.KeyLength(index_)));
     indexes.BuildPartialKey(index_, key_record, field_count, TKeyBound::kLower, low.data());
-    TIndexPosition at;
-    Tree().FindNearest(low.data(), &at);
-    if (!at.OnEntry() || !InRange(at.Key.data()) || !IsVisible(at.RecordNo)) return false;
     // The leading key fields must be equal; the rest of the key may differ.
     size_t compared = static_cast<size_t>(
         partial_length > 0 ? indexes.KeyFieldsLength(index_, field_count - 1) + 1 + partial_length
                            : indexes.KeyFieldsLength(index_, field_count));
-    if (std::memcmp(at.Key.data(), low.data(), compared) != 0) return false;
+    auto matches = [&](const TIndexPosition& at) {
+      return at.OnEntry() && InRange(at.Key.data()) &&
+             std::memcmp(at.Key.data(), low.data(), compared) == 0;
+    };
+    TIndexPosition at;
+    Tree().FindNearest(low.data(), &at);
+    // The first matching entry in the view: hidden ones are passed over.
+    while (matches(at) && !IsVisible(at.RecordNo)) {
+      if (!Tree().Next(at)) at.Clear();
+    }
+    if (!matches(at)) return false;
     at_ = at;
     state_ = TState::kOn;
     record_no_ = at_.RecordNo;
@@ -437,6 +444,14 @@ bool TTableCursor::Refresh() {
 int TTableCursor::AddFilter(const uint8_t* buffer, size_t size, const TFilterCallback& callback,
                             TFilterHandle* handle) {
   return filters_->Add(buffer, size, callback, sets_.Finder(), handle);
+}
+
+TFilterHandle TTableCursor::AddFilterCopy(const TFilter& source) {
+  TFilterHandle handle = filters_->AddCopy(source, sets_.Finder());
+  // A copy of an active filter arrives active: its set is computed when the
+  // cursor activates it.
+  filters_->Deactivate(handle);
+  return handle;
 }
 
 int TTableCursor::ActivateFilter(TFilterHandle handle) {

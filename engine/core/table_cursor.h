@@ -93,6 +93,8 @@ class TTableCursor {
   // buffer nor callback).
   int AddFilter(const uint8_t* buffer, size_t size, const TFilterCallback& callback,
                 TFilterHandle* handle);
+  // Another cursor's filter, copied (inactive).
+  TFilterHandle AddFilterCopy(const TFilter& source);
   int ActivateFilter(TFilterHandle handle);
   int DeactivateFilter(TFilterHandle handle);
   int DropFilter(TFilterHandle handle);

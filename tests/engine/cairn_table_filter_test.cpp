@@ -131,6 +131,33 @@ TEST_F(CairnTableFilterTest, LocateAndLookupWithAndWithoutAnIndex) {
   EXPECT_TRUE(table_.Lookup("Title", {TVariant("nothing")}, "User").empty());
 }
 
+TEST_F(CairnTableFilterTest, LocateOnAnotherIndexUsesASecondCursor) {
+  // The active index is the primary one; the User index fits the search.
+  table_.First();
+  ASSERT_TRUE(table_.Locate("user", {TVariant("CARL")}, {loCaseInsensitive}));
+  EXPECT_EQ(table_.FieldByName("Title").AsString(), "call");
+  EXPECT_EQ(table_.RecNo(), 4);  // still counted in the table's own order
+  ASSERT_TRUE(table_.Locate("User", {TVariant("b")}, {loCaseInsensitive, loPartialKey}));
+  EXPECT_EQ(table_.FieldByName("Title").AsString(), "idea");
+  // With the filter on, the second cursor sees only the visible records.
+  table_.SetFilter("[Title] = 'planet'");
+  table_.SetFiltered(true);
+  ASSERT_TRUE(table_.Locate("User", {TVariant("bob")}, {loCaseInsensitive}));
+  EXPECT_EQ(table_.FieldByName("Title").AsString(), "planet");
+  table_.SetFiltered(false);
+
+  // A second cursor cannot open a table held exclusively.
+  table_.Close();
+  table_.SetExclusive(true);
+  table_.Open();
+  try {
+    table_.Locate("User", {TVariant("carl")}, {loCaseInsensitive});
+    FAIL();
+  } catch (const ECairnEngineError& e) {
+    EXPECT_EQ(e.ErrorCode(), kErrAccessDenied);
+  }
+}
+
 TEST_F(CairnTableFilterTest, OnFilterRecordNarrowsTheView) {
   table_.OnFilterRecord = [](TDataSet& data_set, bool& accept) {
     accept = data_set.FieldByName("Title").AsString().size() <= 5;
