@@ -178,6 +178,24 @@ TBlockPin TBlobFile::GetBlock(int32_t offset, int64_t wanted) {
   return first;
 }
 
+TBlockHeader TBlobFile::BlockHeader(int32_t offset) {
+  return GetBlock(offset, 1)->Header();
+}
+
+void TBlobFile::SetBlockHeader(int32_t offset, const TBlockHeader& header) {
+  TBlockPin block = GetBlock(offset, 1);
+  block->SetHeader(header);
+  cache_.MarkModified(block.Get());
+}
+
+void TBlobFile::RestartHeader(int32_t file_length) {
+  cache_.Clear();
+  header_.FormatVersion = kBlobFormatVersion;
+  header_.FirstFreeBlock = 0;
+  header_.NextBlockOffset = file_length;
+  MarkHeaderModified();
+}
+
 int32_t TBlobFile::AppendBlock() {
   int32_t offset = header_.NextBlockOffset;
   if (offset > kMaxBlockOffset) Raise(kErrFileFull);

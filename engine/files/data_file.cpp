@@ -75,11 +75,7 @@ void TDataFile::OpenTable(bool repair) {
     }
     index_file_.Attach(&layout_, encrypted, header_.LanguageID);
     index_file_.OpenFile();
-    if (header_.BlobFieldCount != 0) {
-      blob_file_.Attach(&layout_, header_.EffectiveBlockSize(), encrypted);
-      blob_file_.OpenFile();
-      blob_open_ = true;
-    }
+    if (header_.BlobFieldCount != 0) OpenBlobFile();
     // Nobody else can change an exclusive table or a file that is read-only
     // by attribute: no locks and no checks for them.
     locks_.Configure(!IsExclusive() && !IsReadOnlyByAttribute(),
@@ -100,6 +96,12 @@ void TDataFile::OpenTable(bool repair) {
     throw;
   }
   table_open_ = true;
+}
+
+void TDataFile::OpenBlobFile() {
+  blob_file_.Attach(&layout_, header_.EffectiveBlockSize(), header_.Encrypted != 0);
+  blob_file_.OpenFile();
+  blob_open_ = true;
 }
 
 bool TDataFile::CheckForChanges() {
@@ -580,6 +582,38 @@ void TDataFile::WriteHeader(bool force) {
   EncodeDataHeader(header_, bytes);
   WriteAt(0, bytes, sizeof bytes);
   header_modified_ = false;
+}
+
+TDataHeader& TDataFile::HeaderForRepair() {
+  MarkHeaderModified();
+  return header_;
+}
+
+void TDataFile::SetFieldsForRepair(std::vector<TFieldDescriptor> fields) {
+  cache_.Clear();
+  DropReadWindow();
+  layout_ = TRecordLayout(std::move(fields), header_.RecordSize);
+  cache_.Configure(header_.RecordSize);
+}
+
+void TDataFile::WriteDescriptors() {
+  const std::vector<TFieldDescriptor>& fields = layout_.Fields();
+  size_t length = size_t{kFieldDescriptorSize} * fields.size();
+  std::vector<uint8_t> bytes(length);
+  for (size_t i = 0; i < fields.size(); ++i)
+    EncodeFieldDescriptor(fields[i], bytes.data() + size_t{kFieldDescriptorSize} * i);
+  if (header_.Encrypted != 0) Cipher(bytes.data(), length, kRecordCipher);
+  WriteAt(DataAreaOffset(0), bytes.data(), length);
+}
+
+void TDataFile::StoreRecord(int32_t n, const uint8_t* record) {
+  TRecord* stored = CachedRecord(n);
+  std::memcpy(stored->bytes.data(), record, stored->bytes.size());
+  cache_.MarkModified(stored);
+}
+
+void TDataFile::OpenBlobFileForRepair() {
+  if (!blob_open_ && header_.BlobFieldCount != 0) OpenBlobFile();
 }
 
 void TDataFile::WriteBack(bool force_headers) {
