@@ -74,7 +74,7 @@ void TDataFile::OpenTable(bool repair) {
       file->SetWriteThrough(IsWriteThrough());
     }
     index_file_.Attach(&layout_, encrypted, header_.LanguageID);
-    index_file_.OpenFile();
+    index_file_.OpenFile(repair);
     if (header_.BlobFieldCount != 0) OpenBlobFile();
     // Nobody else can change an exclusive table or a file that is read-only
     // by attribute: no locks and no checks for them.

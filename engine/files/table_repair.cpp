@@ -5,29 +5,16 @@
 #include "engine/core/byte_order.h"
 #include "engine/core/cairn_error.h"
 #include "engine/core/clock.h"
-#include "engine/core/text.h"
 #include "engine/files/field_descriptor.h"
+#include "engine/files/header_review.h"
 #include "engine/files/record_header.h"
 #include "engine/files/repair_messages.h"
 
 namespace cairn {
 namespace {
 
-// A RecordSize is a 16-bit count.
-constexpr int kMaxRecordSize = 65535;
-
 int32_t FollowingID(int32_t id) {
   return id >= kMaxRecordID || id < 0 ? 1 : id + 1;
-}
-
-bool StartsWithLetter(const std::string& name) {
-  if (name.empty()) return false;
-  unsigned char c = static_cast<unsigned char>(name[0]);
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 129 && c <= 254);
-}
-
-std::string WithUnderscore(const std::string& name) {
-  return ("_" + name).substr(0, kMaxIndexNameLength);
 }
 
 }  // namespace
@@ -87,27 +74,9 @@ void TTableRepair::RunSteps() {
 
 void TTableRepair::RepairFieldLayout() {
   std::vector<TFieldDescriptor> fields = table_.Layout().Fields();
-  int running = kFirstFieldOffset;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    TFieldDescriptor& field = fields[i];
-    // Computed fields take no room; the engine reads them only at offset 0.
-    int wanted = field.IsAutoInc() ? kRecordIDOffset : field.IsComputed() ? 0 : running;
-    if (field.Offset != wanted) {
-      Log(InvalidFieldOffset(field.FieldName), kErrorFixed);
-      field.Offset = static_cast<uint16_t>(wanted);
-    }
-    if (field.HasStorage()) running += field.PhysSize + 1;
-    if (running > kMaxRecordSize) table_.Raise(kErrHeaderCorrupt);
-    if (field.FieldNo != static_cast<int>(i) + 1) {
-      Log(InvalidFieldNumber(field.FieldName), kErrorFixed);
-      field.FieldNo = static_cast<int16_t>(i + 1);
-    }
-  }
   TDataHeader& header = table_.HeaderForRepair();
-  if (header.RecordSize != running) {
-    Log(InvalidRecordLength(), kErrorFixed);
-    header.RecordSize = static_cast<uint16_t>(running);
-  }
+  for (const THeaderFinding& finding : ReviewFieldLayout(fields, header.RecordSize))
+    Log(finding.problem, finding.action);
   table_.SetFieldsForRepair(std::move(fields));
 }
 
@@ -148,78 +117,11 @@ void TTableRepair::RepairIndexHeader() {
   indexes.ResetIndexes();
   TIndexHeader header = indexes.Header();
   header.FormatVersion = 3;
-  if (header.SecondaryIndexCount > kMaxSecondaryIndexes) {
-    Log(InvalidSecondaryIndexCount(), kErrorFixed);
-    header.SecondaryIndexCount = kMaxSecondaryIndexes;
-  }
-  for (int index = 0; index <= header.SecondaryIndexCount; ++index)
-    RepairIndexDescriptor(header, index);
+  for (const THeaderFinding& finding :
+       ReviewIndexHeader(header, table_.Layout(), indexes.StoredSecondaryIndexCount()))
+    Log(finding.problem, finding.action);
   header.Indexes[kSysDeletedIndex] = SysDeletedDescriptor();
   indexes.SetHeader(header);
-}
-
-void TTableRepair::RepairIndexDescriptor(TIndexHeader& header, int index) {
-  TIndexDescriptor& d = header.Indexes[index];
-  const TRecordLayout& layout = table_.Layout();
-  const bool primary = index == 0;
-  const bool natural_order = header.NoPrimaryIndex != 0;
-  int key_size = 0;
-  int kept = 0;
-  while (kept < kMaxKeyFields && d.KeyFields[static_cast<size_t>(kept)] != 0) {
-    int field_no = d.KeyFields[static_cast<size_t>(kept)];
-    if (layout.HasField(field_no)) {
-      key_size += layout.Field(field_no).PhysSize + 1;
-      ++kept;
-      continue;
-    }
-    if (primary && natural_order) break;
-    Log(InvalidKeyField(field_no, index, d.IndexName), kFieldRemoved);
-    // Later entries move up; the last slot becomes free.
-    std::move(d.KeyFields.begin() + kept + 1, d.KeyFields.end(), d.KeyFields.begin() + kept);
-    std::move(d.FieldDescending.begin() + kept + 1, d.FieldDescending.end(),
-              d.FieldDescending.begin() + kept);
-    d.KeyFields.back() = 0;
-    d.FieldDescending.back() = 0;
-  }
-  bool fixable = true;
-  if (key_size > kMaxKeyLength || (key_size == 0 && (!primary || !natural_order))) {
-    Log(InvalidKeySize(key_size, index, d.IndexName), kErrorNotFixed);
-    fixable = false;
-  }
-  if (primary) {
-    d.IndexName.clear();
-  } else {
-    RepairIndexName(header, index);
-    if (d.Unique == 0) key_size += kKeySuffixLength;
-  }
-  // A size that cannot be right is left as it was: keys cannot be built
-  // for such an index either way.
-  if (fixable && d.KeyLength != key_size) {
-    Log(InvalidKeySize(d.KeyLength, index, d.IndexName), kErrorFixed);
-    d.KeyLength = static_cast<uint16_t>(key_size);
-  }
-  d.KeyFieldCount = static_cast<uint8_t>(kept);
-}
-
-void TTableRepair::RepairIndexName(TIndexHeader& header, int index) {
-  std::string& name = header.Indexes[index].IndexName;
-  name = Trim(name);
-  if (!StartsWithLetter(name)) {
-    name = WithUnderscore(name);
-    Log(InvalidIndexName(name), kAddedUnderscore);
-  }
-  auto taken = [&](const std::string& candidate) {
-    for (int other = 1; other < index; ++other) {
-      if (EqualsIgnoreCase(header.Indexes[other].IndexName, candidate)) return true;
-    }
-    return false;
-  };
-  // A name of 30 underscores stays as it is when prefixed, so the number of
-  // tries is bounded by the number of other names.
-  for (int tries = 0; tries < kMaxSecondaryIndexes && taken(name); ++tries) {
-    name = WithUnderscore(name);
-    Log(DuplicateIndexName(name), kAddedUnderscore);
-  }
 }
 
 // ---------------------------------------------------------------------------

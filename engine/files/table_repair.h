@@ -44,8 +44,6 @@ class TTableRepair {
   void RepairFileLength();
   void RepairBlobFieldCount();
   void RepairIndexHeader();
-  void RepairIndexDescriptor(TIndexHeader& header, int index);
-  void RepairIndexName(TIndexHeader& header, int index);
   void RestartBlobFile();
   void CollectRecordIDs();
   void RepairRecord(int32_t n, std::vector<uint8_t>& record);
