@@ -13,10 +13,12 @@ namespace {
 // A RecordSize is a 16-bit count.
 constexpr int kMaxRecordSize = 65535;
 
-bool StartsWithLetter(const std::string& name) {
+// A letter, or the underscore that repair puts in front of a name that
+// starts otherwise (so that a repaired name passes the next check).
+bool StartsWell(const std::string& name) {
   if (name.empty()) return false;
   unsigned char c = static_cast<unsigned char>(name[0]);
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 129 && c <= 254);
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 129 && c <= 254) || c == '_';
 }
 
 std::string WithUnderscore(const std::string& name) {
@@ -26,7 +28,7 @@ std::string WithUnderscore(const std::string& name) {
 void ReviewIndexName(TIndexHeader& header, int index, std::vector<THeaderFinding>& findings) {
   std::string& name = header.Indexes[index].IndexName;
   name = Trim(name);
-  if (!StartsWithLetter(name)) {
+  if (!StartsWell(name)) {
     name = WithUnderscore(name);
     findings.push_back({InvalidIndexName(name), kAddedUnderscore});
   }

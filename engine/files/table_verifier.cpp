@@ -87,13 +87,16 @@ bool TTableVerifier::CheckDataHeader() {
   const int64_t data_start = DataAreaOffset(header.FieldCount);
   const int64_t length = table_.Size();
   const int64_t size = header.RecordSize;
-  if (sound && length > data_start && (length - data_start) % size != 0) {
-    Problem(RecordsNotAligned());
-    sound = false;
-  }
-  if (sound && (length - data_start) / size + 1 != header.NextRecordNo) {
-    Problem(RecordCountNotCorrect());
-    sound = false;
+  // A sound layout has a RecordSize of at least 9.
+  if (sound) {
+    const bool aligned = length <= data_start || (length - data_start) % size == 0;
+    if (!aligned) Problem(RecordsNotAligned());
+    // Counted in whole records, as repair counts after cutting a tail.
+    if ((length - data_start) / size + 1 != header.NextRecordNo) {
+      Problem(RecordCountNotCorrect());
+      sound = false;
+    }
+    sound = sound && aligned;
   }
   if (header.BlobFieldCount != table_.Layout().BlobFields().size()) {
     Problem(InvalidBlobFieldCount());
