@@ -321,7 +321,8 @@ void TBlobFile::ReadValue(TBlobBuffer& buffer) {
     TBlockHeader header = block->Header();
     int64_t n = std::min<int64_t>(DataSize(), length - copied);
     if (header.UsedBytes < n) break;
-    std::memcpy(buffer.Bytes.data() + copied, block->Data(), static_cast<size_t>(n));
+    // An empty value has no bytes to copy into.
+    if (n > 0) std::memcpy(buffer.Bytes.data() + copied, block->Data(), static_cast<size_t>(n));
     copied += n;
     if (copied == length || header.NextBlock == 0) break;
     block = FollowLinkOrRaise(walk, header.NextBlock, BlocksFor(length - copied));

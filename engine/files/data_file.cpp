@@ -349,8 +349,9 @@ TRecord* TDataFile::CachedRecord(int32_t n) {
 }
 
 void TDataFile::ReadAhead(int32_t n, int32_t count) {
+  if (n < 1 || n > PhysicalRecordCount()) return;
   count = std::min(count, PhysicalRecordCount() - n + 1);
-  if (n < 1 || count < 1) return;
+  if (count < 1) return;
   size_t record_size = static_cast<size_t>(layout_.RecordSize());
   window_.resize(record_size * static_cast<size_t>(count));
   DropReadWindow();
@@ -372,6 +373,8 @@ void TDataFile::ReadRecordAlongIndex(TIndexTree& tree, const TIndexPosition& at,
 void TDataFile::ReadAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward,
                                uint8_t* record) {
   int32_t n = at.RecordNo;
+  // An entry of a damaged index may name any number.
+  if (n < 1 || n > PhysicalRecordCount()) Raise(kErrRecordNotFound);
   if (!cache_.Contains(n) && !InReadWindow(n)) {
     // Read with it the records that the next entries name, while their
     // numbers run on consecutively in the direction of travel.

@@ -4,8 +4,9 @@
 //   1. open it and read everything: each record, each field, each BLOB
 //      value, each index from first to last;
 //   2. verify it;
-//   3. repair it, and when the repair ends well, verify it again (it must be
-//      clean) and open it with every check of a normal open.
+//   3. repair it, and when the repair ends well having fixed everything it
+//      found, verify it again (it must be clean) and open it with every
+//      check of a normal open.
 // Each step must end in success or in an ECairnEngineError; anything else
 // (another exception, a sanitizer report, a hang, a repaired table that does
 // not verify) is a bug.
@@ -21,6 +22,7 @@
 #include "engine/core/file_session.h"
 #include "engine/files/data_file.h"
 #include "engine/files/record_header.h"
+#include "engine/files/repair_messages.h"
 #include "engine/files/table_repair.h"
 #include "engine/files/table_verifier.h"
 #include "tests/fuzz/table_input.h"
@@ -101,13 +103,22 @@ std::vector<std::string> Verify() {
 }
 
 void RepairAndCheck() {
+  bool all_fixed = true;
   {
     TDataFile table;
     Prepare(table);
     table.SetExclusive(true);
-    TTableRepair(table, nullptr, nullptr).Run();
+    TTableRepair(
+        table,
+        [&](const std::string& message) {
+          all_fixed = all_fixed && !message.ends_with(kErrorNotFixed);
+        },
+        nullptr)
+        .Run();
   }
+  // A problem repair says it left stays for the verifier to see.
   std::vector<std::string> problems = Verify();
+  if (!all_fixed) return;
   if (!problems.empty()) {
     std::fprintf(stderr, "a repaired table does not verify:\n");
     for (const std::string& problem : problems)
