@@ -338,11 +338,14 @@ TRecord* TDataFile::CachedRecord(int32_t n) {
     ReadAhead(n, count);
   }
   // From the bytes of the last read: a neighbour read with an earlier record
-  // enters the cache only when it is used.
-  TRecord* record = cache_.Add(n, true);
+  // enters the cache only when it is used. They are taken out first: making
+  // room in a cache full of modified records writes them back, which drops
+  // the window.
   size_t record_size = static_cast<size_t>(layout_.RecordSize());
-  std::memcpy(record->bytes.data(),
-              window_.data() + record_size * static_cast<size_t>(n - window_first_), record_size);
+  const uint8_t* stored = window_.data() + record_size * static_cast<size_t>(n - window_first_);
+  std::vector<uint8_t> bytes(stored, stored + record_size);
+  TRecord* record = cache_.Add(n, true);
+  std::memcpy(record->bytes.data(), bytes.data(), record_size);
   if (header_.Encrypted != 0) Cipher(record->bytes.data(), record_size, kRecordCipher);
   if (!RecordIsDeleted(record->bytes.data())) SetRecordNumber(record->bytes.data(), n);
   return record;

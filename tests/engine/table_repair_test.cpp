@@ -441,6 +441,25 @@ TEST_F(TableRepairTest, VerificationSeesTreeDamageThatRepairRebuilds) {
   EXPECT_EQ(Verify(), std::vector<std::string>{});
 }
 
+TEST_F(TableRepairTest, ATableLargerThanTheRecordCacheKeepsEveryRecord) {
+  // Repair rewrites every record, so the cache fills with modified records
+  // and is written back while records are still being read.
+  const int32_t records = 131070 / record_size_ + 200;
+  {
+    auto table = Open();
+    for (int32_t code = 10; code < 10 + records; ++code)
+      testing::InsertSample(*table, code, "x", "");
+    table->CloseTable();
+  }
+  PatchI32(Dat(), kLastRecordIDAt, 1);
+  EXPECT_EQ(Repair(), std::vector<std::string>{
+                          "Invalid next available record ID (auto-increment), error fixed"});
+  EXPECT_EQ(Verify(), std::vector<std::string>{});
+  auto table = Open();
+  for (int32_t n = 6; n <= table->PhysicalRecordCount(); ++n)
+    ASSERT_EQ(testing::SampleCode(*table, n), n + 4) << n;
+}
+
 TEST_F(TableRepairTest, VerificationFollowsNoLoopInTheFreeChains) {
   DeleteRecords({1, 3});
   auto free_block = [&] {

@@ -130,9 +130,16 @@ TEST(CrashSafetyTest, AKilledWriterLosesNoChangeThatHadReturned) {
     std::optional<TChange> pending = ReadLog(log, model);
 
     bool opens = Opens(table);
-    bool clean = Cairn("verify", table).exit_status == 0;
+    tool::TRunResult verified = Cairn("verify", table);
+    bool clean = verified.exit_status == 0;
+    std::string story = "kill " + std::to_string(kill_no) + (opens ? " opened" : " did not open") +
+                        (clean ? ", clean" : ", not clean:\n" + verified.out) +
+                        (pending ? std::string("; under way: ") + pending->kind + " " +
+                                       std::to_string(pending->code)
+                                 : std::string("; nothing under way"));
     if (!opens || !clean) {
       tool::TRunResult repair = Cairn("repair", table);
+      story += "\nrepair:\n" + repair.out;
       ASSERT_EQ(repair.exit_status, 0) << "kill " << kill_no << ": " << repair.err;
       ASSERT_TRUE(Opens(table)) << "kill " << kill_no;
       tool::TRunResult verify = Cairn("verify", table);
@@ -158,8 +165,8 @@ TEST(CrashSafetyTest, AKilledWriterLosesNoChangeThatHadReturned) {
     }
     for (const auto& [code, memo] : model) {
       auto it = found.find(code);
-      ASSERT_NE(it, found.end()) << "kill " << kill_no << ": Code " << code << " is lost";
-      ASSERT_EQ(it->second, memo) << "kill " << kill_no << ": the memo of Code " << code;
+      ASSERT_NE(it, found.end()) << "Code " << code << " is lost; " << story;
+      ASSERT_EQ(it->second, memo) << "the memo of Code " << code << "; " << story;
     }
   }
   std::printf(
