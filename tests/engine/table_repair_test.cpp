@@ -372,6 +372,26 @@ TEST_F(TableRepairTest, AnEmptyTableRunsOnlyTheHeaderChecks) {
   EXPECT_EQ(table.LiveRecordCount(), 0);
 }
 
+TEST_F(TableRepairTest, AComputedBlobFieldTakesNoRoomAndHasNoChain) {
+  std::string empty = dir_.File("computed");
+  CreateTable(empty, testing::SampleDefinition());
+  PatchBytes(empty + ".DAT", DescriptorAt(4) + 247, {3, 'a', '+', 'b'});  // Memo's Expression
+  TDataFile table;
+  table.SetTableName(empty);
+  table.SetExclusive(true);
+  std::vector<std::string> log;
+  TTableRepair(
+      table, [&](const std::string& m) { log.push_back(m); }, nullptr)
+      .Run();
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "Invalid field offset for field Memo in data file header, error fixed",
+                     "Invalid physical record length in data file header, error fixed",
+                     "Invalid BLOB field count in data file header, error fixed"}));
+  TDataFile verified;
+  verified.SetTableName(empty);
+  EXPECT_EQ(TTableVerifier(verified).Run(), std::vector<std::string>{});
+}
+
 TEST_F(TableRepairTest, AKeyFieldNamingNoFieldInThePrimaryIndexStopsTheRepair) {
   PatchBytes(Idx(), IndexDescriptorAt(0) + 54, {12, 0});
   TDataFile table;

@@ -111,6 +111,9 @@ void RepairAndCheck() {
     TTableRepair(
         table,
         [&](const std::string& message) {
+          if (std::getenv("TABLE_FUZZ_VERBOSE") != nullptr) {
+            std::fprintf(stderr, "repair: %s\n", message.c_str());
+          }
           all_fixed = all_fixed && !message.ends_with(kErrorNotFixed);
         },
         nullptr)
