@@ -392,6 +392,22 @@ TEST_F(TableRepairTest, AComputedBlobFieldTakesNoRoomAndHasNoChain) {
   EXPECT_EQ(TTableVerifier(verified).Run(), std::vector<std::string>{});
 }
 
+TEST_F(TableRepairTest, ASecondaryIndexLeftWithoutFieldsIsReportedNotFixed) {
+  std::string empty = dir_.File("nofields");
+  CreateTable(empty, testing::SampleDefinition());
+  PatchBytes(empty + ".IDX", IndexDescriptorAt(1) + 54, {9, 0});  // Title's only field
+  TDataFile table;
+  table.SetTableName(empty);
+  table.SetExclusive(true);
+  std::vector<std::string> log;
+  TTableRepair(
+      table, [&](const std::string& m) { log.push_back(m); }, nullptr)
+      .Run();
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "Invalid field number 9 in secondary index Title, field removed",
+                     "Invalid key size of 0 for secondary index Title, error not fixed"}));
+}
+
 TEST_F(TableRepairTest, AKeyFieldNamingNoFieldInThePrimaryIndexStopsTheRepair) {
   PatchBytes(Idx(), IndexDescriptorAt(0) + 54, {12, 0});
   TDataFile table;
