@@ -97,6 +97,10 @@ class TCairnTable : public TCairnDBDataSet {
 
   TRepairProgressEvent OnRepairProgress;
   TRepairLogEvent OnRepairLog;
+  // Checks the closed table's three files and fixes what it can, opened
+  // exclusively; messages and progress go to OnRepairLog and
+  // OnRepairProgress.
+  void RepairTable();
 
   // The master link asks for the detail range again (or drops it).
   void ApplyMasterRange();

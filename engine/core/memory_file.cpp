@@ -102,7 +102,8 @@ void TMemoryFile::RemoveHandle(int handle) {
 size_t TMemoryFile::Read(uint32_t position, void* data, size_t count) const {
   if (position >= size_) return 0;
   size_t n = std::min<size_t>(count, size_ - position);
-  std::memcpy(data, data_.data() + position, n);
+  // A read of nothing may come with no buffer at all.
+  if (n > 0) std::memcpy(data, data_.data() + position, n);
   return n;
 }
 

@@ -178,6 +178,24 @@ TBlockPin TBlobFile::GetBlock(int32_t offset, int64_t wanted) {
   return first;
 }
 
+TBlockHeader TBlobFile::BlockHeader(int32_t offset) {
+  return GetBlock(offset, 1)->Header();
+}
+
+void TBlobFile::SetBlockHeader(int32_t offset, const TBlockHeader& header) {
+  TBlockPin block = GetBlock(offset, 1);
+  block->SetHeader(header);
+  cache_.MarkModified(block.Get());
+}
+
+void TBlobFile::RestartHeader(int32_t file_length) {
+  cache_.Clear();
+  header_.FormatVersion = kBlobFormatVersion;
+  header_.FirstFreeBlock = 0;
+  header_.NextBlockOffset = file_length;
+  MarkHeaderModified();
+}
+
 int32_t TBlobFile::AppendBlock() {
   int32_t offset = header_.NextBlockOffset;
   if (offset > kMaxBlockOffset) Raise(kErrFileFull);
@@ -303,7 +321,8 @@ void TBlobFile::ReadValue(TBlobBuffer& buffer) {
     TBlockHeader header = block->Header();
     int64_t n = std::min<int64_t>(DataSize(), length - copied);
     if (header.UsedBytes < n) break;
-    std::memcpy(buffer.Bytes.data() + copied, block->Data(), static_cast<size_t>(n));
+    // An empty value has no bytes to copy into.
+    if (n > 0) std::memcpy(buffer.Bytes.data() + copied, block->Data(), static_cast<size_t>(n));
     copied += n;
     if (copied == length || header.NextBlock == 0) break;
     block = FollowLinkOrRaise(walk, header.NextBlock, BlocksFor(length - copied));

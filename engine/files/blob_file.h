@@ -117,8 +117,20 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   int32_t StoredChangeCount();
   int32_t ChangeCount() const { return header_.ChangeCount; }
 
- private:
+  // Block access for verification and repair. A block offset is at least 512,
+  // below NextBlockOffset and on a block boundary.
   bool IsBlockOffset(int32_t offset) const;
+  // The header of block `offset` (8963 when it is no block offset).
+  TBlockHeader BlockHeader(int32_t offset);
+  // Replaces the header of block `offset`; written back with the blocks.
+  void SetBlockHeader(int32_t offset, const TBlockHeader& header);
+  // Puts block `offset` at the head of the free chain.
+  void ReleaseBlock(int32_t offset) { FreeBlock(offset); }
+  // Repair: drops every cached block and starts the header again on a file
+  // of `file_length` bytes: no free blocks, NextBlockOffset at the end.
+  void RestartHeader(int32_t file_length);
+
+ private:
   int DataSize() const { return block_size_ - kBlockHeaderSize; }
   void CipherBlock(uint8_t* block) const;
   void MarkHeaderModified() { header_modified_ = true; }

@@ -74,12 +74,8 @@ void TDataFile::OpenTable(bool repair) {
       file->SetWriteThrough(IsWriteThrough());
     }
     index_file_.Attach(&layout_, encrypted, header_.LanguageID);
-    index_file_.OpenFile();
-    if (header_.BlobFieldCount != 0) {
-      blob_file_.Attach(&layout_, header_.EffectiveBlockSize(), encrypted);
-      blob_file_.OpenFile();
-      blob_open_ = true;
-    }
+    index_file_.OpenFile(repair);
+    if (header_.BlobFieldCount != 0) OpenBlobFile();
     // Nobody else can change an exclusive table or a file that is read-only
     // by attribute: no locks and no checks for them.
     locks_.Configure(!IsExclusive() && !IsReadOnlyByAttribute(),
@@ -100,6 +96,12 @@ void TDataFile::OpenTable(bool repair) {
     throw;
   }
   table_open_ = true;
+}
+
+void TDataFile::OpenBlobFile() {
+  blob_file_.Attach(&layout_, header_.EffectiveBlockSize(), header_.Encrypted != 0);
+  blob_file_.OpenFile();
+  blob_open_ = true;
 }
 
 bool TDataFile::CheckForChanges() {
@@ -336,19 +338,23 @@ TRecord* TDataFile::CachedRecord(int32_t n) {
     ReadAhead(n, count);
   }
   // From the bytes of the last read: a neighbour read with an earlier record
-  // enters the cache only when it is used.
-  TRecord* record = cache_.Add(n, true);
+  // enters the cache only when it is used. They are taken out first: making
+  // room in a cache full of modified records writes them back, which drops
+  // the window.
   size_t record_size = static_cast<size_t>(layout_.RecordSize());
-  std::memcpy(record->bytes.data(),
-              window_.data() + record_size * static_cast<size_t>(n - window_first_), record_size);
+  const uint8_t* stored = window_.data() + record_size * static_cast<size_t>(n - window_first_);
+  std::vector<uint8_t> bytes(stored, stored + record_size);
+  TRecord* record = cache_.Add(n, true);
+  std::memcpy(record->bytes.data(), bytes.data(), record_size);
   if (header_.Encrypted != 0) Cipher(record->bytes.data(), record_size, kRecordCipher);
   if (!RecordIsDeleted(record->bytes.data())) SetRecordNumber(record->bytes.data(), n);
   return record;
 }
 
 void TDataFile::ReadAhead(int32_t n, int32_t count) {
+  if (n < 1 || n > PhysicalRecordCount()) return;
   count = std::min(count, PhysicalRecordCount() - n + 1);
-  if (n < 1 || count < 1) return;
+  if (count < 1) return;
   size_t record_size = static_cast<size_t>(layout_.RecordSize());
   window_.resize(record_size * static_cast<size_t>(count));
   DropReadWindow();
@@ -370,6 +376,8 @@ void TDataFile::ReadRecordAlongIndex(TIndexTree& tree, const TIndexPosition& at,
 void TDataFile::ReadAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward,
                                uint8_t* record) {
   int32_t n = at.RecordNo;
+  // An entry of a damaged index may name any number.
+  if (n < 1 || n > PhysicalRecordCount()) Raise(kErrRecordNotFound);
   if (!cache_.Contains(n) && !InReadWindow(n)) {
     // Read with it the records that the next entries name, while their
     // numbers run on consecutively in the direction of travel.
@@ -580,6 +588,38 @@ void TDataFile::WriteHeader(bool force) {
   EncodeDataHeader(header_, bytes);
   WriteAt(0, bytes, sizeof bytes);
   header_modified_ = false;
+}
+
+TDataHeader& TDataFile::HeaderForRepair() {
+  MarkHeaderModified();
+  return header_;
+}
+
+void TDataFile::SetFieldsForRepair(std::vector<TFieldDescriptor> fields) {
+  cache_.Clear();
+  DropReadWindow();
+  layout_ = TRecordLayout(std::move(fields), header_.RecordSize);
+  cache_.Configure(header_.RecordSize);
+}
+
+void TDataFile::WriteDescriptors() {
+  const std::vector<TFieldDescriptor>& fields = layout_.Fields();
+  size_t length = size_t{kFieldDescriptorSize} * fields.size();
+  std::vector<uint8_t> bytes(length);
+  for (size_t i = 0; i < fields.size(); ++i)
+    EncodeFieldDescriptor(fields[i], bytes.data() + size_t{kFieldDescriptorSize} * i);
+  if (header_.Encrypted != 0) Cipher(bytes.data(), length, kRecordCipher);
+  WriteAt(DataAreaOffset(0), bytes.data(), length);
+}
+
+void TDataFile::StoreRecord(int32_t n, const uint8_t* record) {
+  TRecord* stored = CachedRecord(n);
+  std::memcpy(stored->bytes.data(), record, stored->bytes.size());
+  cache_.MarkModified(stored);
+}
+
+void TDataFile::OpenBlobFileForRepair() {
+  if (!blob_open_ && header_.BlobFieldCount != 0) OpenBlobFile();
 }
 
 void TDataFile::WriteBack(bool force_headers) {

@@ -139,10 +139,27 @@ class TDataFile : public TFileHandler, public TReadGuard {
   void LockRecord(int32_t n);
   void UnlockRecord(int32_t n);
 
+  // Repair (a table opened with `repair`, exclusively). The header held in
+  // memory, marked modified so that it is written at close.
+  TDataHeader& HeaderForRepair();
+  // Replaces the field descriptors and takes RecordSize from the header;
+  // drops every cached record.
+  void SetFieldsForRepair(std::vector<TFieldDescriptor> fields);
+  // Writes the field descriptors held in memory.
+  void WriteDescriptors();
+  // Stores `record` as physical record n (written back at close).
+  void StoreRecord(int32_t n, const uint8_t* record);
+  // Opens the BLOB file when the header now names BLOB fields and it is not
+  // open yet.
+  void OpenBlobFileForRepair();
+  // Closes the three files without writing anything back (a failed repair).
+  void DiscardTable() { CloseFiles(); }
+
  private:
   void CheckPassword();
   void ReadDescriptors(bool repair);
   void CheckFileLength();
+  void OpenBlobFile();
   void CloseFiles();
   void RequireField(int field_no) const;
   void RequireWritable() const;

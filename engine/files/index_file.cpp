@@ -33,8 +33,9 @@ void TIndexFile::Attach(const TRecordLayout* layout, bool encrypted, uint16_t la
   tree_current_.fill(false);
 }
 
-void TIndexFile::OpenFile() {
+void TIndexFile::OpenFile(bool repair) {
   if (language_id_ != 0) Raise(kErrLanguageDriver);
+  repair_ = repair;
   Open();
   try {
     ReadHeader();
@@ -58,6 +59,12 @@ void TIndexFile::ReadHeader() {
   header_ = DecodeIndexHeader(bytes.data());
   DropCachedPages();
   if (header_.FormatVersion != 3) Raise(kErrWrongVersion);
+  // Descriptors 1 ... SecondaryIndexCount must be slots below 31.
+  stored_secondary_count_ = header_.SecondaryIndexCount;
+  if (header_.SecondaryIndexCount > kMaxSecondaryIndexes) {
+    if (!repair_) Raise(kErrHeaderCorrupt);
+    header_.SecondaryIndexCount = kMaxSecondaryIndexes;
+  }
   header_modified_ = false;
 }
 

@@ -37,16 +37,20 @@ class TIndexFile : public TFileHandler {
   // The table this index file belongs to; set before OpenFile.
   void Attach(const TRecordLayout* layout, bool encrypted, uint16_t language_id);
 
-  // Opens the file, reads the header (12035 for a wrong version) and selects
-  // index 0. A table with a locale is refused with 15878: its keys would need
-  // the locale's string mapping and collation.
-  void OpenFile();
+  // Opens the file, reads the header (12035 for a wrong version, 8961 for
+  // more than 30 secondary indexes) and selects index 0. A table with a
+  // locale is refused with 15878: its keys would need the locale's string
+  // mapping and collation. With `repair`, a secondary index count above 30
+  // is taken as 30 (StoredSecondaryIndexCount keeps what the file said).
+  void OpenFile(bool repair = false);
   // Closes the file. Cached pages are dropped without being written.
   void CloseFile();
 
   const TIndexHeader& Header() const { return header_; }
   bool HasPrimaryIndex() const { return header_.NoPrimaryIndex == 0; }
   int SecondaryIndexCount() const { return header_.SecondaryIndexCount; }
+  // SecondaryIndexCount as the file holds it.
+  int StoredSecondaryIndexCount() const { return stored_secondary_count_; }
 
   // The current index: 0 ... SecondaryIndexCount, or 31.
   int CurrentIndex() const { return current_; }
@@ -160,6 +164,8 @@ class TIndexFile : public TFileHandler {
   uint16_t language_id_ = 0;
   TIndexHeader header_;
   bool header_modified_ = false;
+  bool repair_ = false;
+  int stored_secondary_count_ = 0;
   int current_ = 0;
   TPageStore store_;
   uint64_t generations_ = 0;

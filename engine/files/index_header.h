@@ -15,6 +15,8 @@ inline constexpr int kSysDeletedIndex = 31;
 inline constexpr int kSysDeletedKeyLength = 5;
 inline constexpr int kMaxKeyLength = 1036;
 inline constexpr int kMaxKeyFields = 16;
+// Index names are counted strings of at most this many characters.
+inline constexpr int kMaxIndexNameLength = 30;
 inline constexpr char kSysDeletedName[] = "Sys Deleted";
 // The primary index has no stored name; messages call it this.
 inline constexpr char kPrimaryIndexName[] = "Primary";

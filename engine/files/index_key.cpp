@@ -1,5 +1,6 @@
 #include "engine/files/index_key.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -120,7 +121,8 @@ void TKeyBuilder::BuildFields(const uint8_t* record, int field_count, uint8_t* k
   for (int i = 0; i < field_count && i < descriptor_.KeyFieldCount; ++i) {
     int field_no = descriptor_.KeyFields[i];
     const TFieldDescriptor& field = layout_.Field(field_no);
-    value.assign(field.PhysSize, 0);
+    // At least one byte, so that a field of no bytes still has a buffer.
+    value.assign(std::max<size_t>(field.PhysSize, 1), 0);
     bool has_value = layout_.GetField(record, field_no, value.data());
     bool descending = descriptor_.Descending == 0 && descriptor_.FieldDescending[i] != 0;
     EncodeKeyField(field, has_value, value.data(), descriptor_.CaseInsensitive != 0, descending,

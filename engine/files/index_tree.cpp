@@ -310,16 +310,26 @@ TIndexTree::TSearch TIndexTree::Locate(const TIndexPosition& at, TPageRef& leaf,
 }
 
 bool TIndexTree::MoveTo(TIndexPosition& at, TPageRef leaf, int entry, int32_t position) {
+  // Keys grow strictly from each leaf to the next, so a step across leaves
+  // that does not move on in key order follows a broken (maybe looping) link.
   if (entry >= leaf->EntryCount()) {
     int32_t next = leaf->NextPage();
     if (next == 0) return false;
+    TPageRef left = std::move(leaf);
     leaf = FetchLeaf(next);
     entry = 0;
+    if (left->EntryCount() > 0 && Compare(left->Key(left->EntryCount() - 1), leaf->Key(0)) >= 0) {
+      store_.Raise(kErrIndexPagesCorrupt);
+    }
   } else if (entry < 0) {
     int32_t prev = leaf->PrevPage();
     if (prev == 0) return false;
+    TPageRef right = std::move(leaf);
     leaf = FetchLeaf(prev);
     entry = leaf->EntryCount() - 1;
+    if (right->EntryCount() > 0 && Compare(leaf->Key(entry), right->Key(0)) >= 0) {
+      store_.Raise(kErrIndexPagesCorrupt);
+    }
   }
   SetPosition(at, *leaf, entry, position);
   return true;
@@ -442,8 +452,13 @@ void TIndexTree::ScanPositions(int32_t first, int32_t last, const TIndexVisitor&
     if (entry >= leaf->EntryCount()) {
       int32_t next = leaf->NextPage();
       if (next == 0) return;
+      TPageRef left = std::move(leaf);
       leaf = FetchLeaf(next);
       entry = 0;
+      // As in MoveTo: a link that does not move on in key order is broken.
+      if (Compare(left->Key(left->EntryCount() - 1), leaf->Key(0)) >= 0) {
+        store_.Raise(kErrIndexPagesCorrupt);
+      }
     }
     if (!visit(leaf->Key(entry), leaf->Ref(entry))) return;
   }

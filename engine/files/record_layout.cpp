@@ -21,7 +21,8 @@ bool OpenBlobHasData(int32_t reference, const TOpenBlobLengths* blobs) {
 TRecordLayout::TRecordLayout(std::vector<TFieldDescriptor> fields, int record_size)
     : fields_(std::move(fields)), record_size_(record_size) {
   for (int i = 1; i <= FieldCount(); ++i) {
-    if (Field(i).FieldType == TypeBlob) blob_fields_.push_back(i);
+    // A computed field stores nothing, so it has no chain either.
+    if (Field(i).FieldType == TypeBlob && Field(i).HasStorage()) blob_fields_.push_back(i);
   }
 }
 

@@ -32,7 +32,7 @@ class TRecordLayout {
   const std::vector<TFieldDescriptor>& Fields() const { return fields_; }
   // The first field whose name equals `name` ignoring case; 0 when none.
   int FindField(std::string_view name) const;
-  // Numbers of the TypeBlob fields in descriptor order.
+  // Numbers of the stored TypeBlob fields (not computed) in descriptor order.
   const std::vector<int>& BlobFields() const { return blob_fields_; }
 
   // Copies the field's PhysSize value bytes into `value` (zero-filled when

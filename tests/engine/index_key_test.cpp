@@ -85,6 +85,11 @@ struct TEncodingCase {
   const char* key;
 };
 
+TEST(IndexKeyTest, AFieldOfNoBytesKeysAsItsFlagByteAlone) {
+  // A damaged descriptor can declare bytes of size 0; the key still builds.
+  EXPECT_EQ(SingleFieldKey(TypeBytes, 0, {}), Bytes({0}));
+}
+
 TEST(IndexKeyTest, FieldEncodings) {
   const TEncodingCase cases[] = {
       {"integer -1", TypeInteger, 0, Le32(-1), false, "01 7F FF FF FF"},

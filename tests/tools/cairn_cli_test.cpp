@@ -116,6 +116,38 @@ TEST_F(CairnCliTest, EveryValueFormSurvivesImportAndDump) {
   EXPECT_EQ(dump.out, lines);
 }
 
+TEST_F(CairnCliTest, VerifyFindsADamageThatRepairFixes) {
+  std::string table = Table(kExampleSchema);
+  std::string records = WriteFile("in.jsonl", R"({"Title":"a","Description":"one"})"
+                                              "\n"
+                                              R"({"Title":"b","Description":null})"
+                                              "\n");
+  ASSERT_EQ(Cairn({"import", table, records}).exit_status, 0);
+  std::string before = Cairn({"dump", table}).out;
+  TRunResult clean = Cairn({"verify", table});
+  EXPECT_EQ(clean.exit_status, 0) << clean.out << clean.err;
+  EXPECT_EQ(clean.out, "");
+
+  std::ofstream(dir_.File("log.DAT"), std::ios::binary | std::ios::app) << "0123456789";
+  TRunResult damaged = Cairn({"verify", table});
+  EXPECT_EQ(damaged.exit_status, 1);
+  EXPECT_EQ(damaged.out, "Physical records not aligned on even record size boundaries\n");
+
+  TRunResult repaired = Cairn({"repair", table});
+  EXPECT_EQ(repaired.exit_status, 0) << repaired.err;
+  EXPECT_EQ(repaired.out,
+            "Physical records not aligned on even record size boundaries, error fixed\n");
+  EXPECT_EQ(Cairn({"verify", table}).exit_status, 0);
+  TRunResult again = Cairn({"repair", table});
+  EXPECT_EQ(again.exit_status, 0) << "a repair that finds nothing succeeds too";
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(Cairn({"dump", table}).out, before) << "the records are all there";
+
+  TRunResult missing = Cairn({"repair", dir_.File("nothing")});
+  EXPECT_EQ(missing.exit_status, 1);
+  EXPECT_NE(missing.err.find("Cairn Engine Error #"), std::string::npos) << missing.err;
+}
+
 TEST_F(CairnCliTest, ImportStopsAtTheFirstFailingLineAndKeepsTheLinesBefore) {
   std::string table =
       Table(R"({"fields": [{"name": "Title", "type": "string", "size": 10, "required": true}]})");

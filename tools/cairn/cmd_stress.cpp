@@ -25,9 +25,9 @@
 #include "engine/files/record_header.h"
 #include "engine/files/table_creator.h"
 #include "engine/files/table_file_names.h"
+#include "engine/files/table_verifier.h"
 #include "tools/cairn/child_process.h"
 #include "tools/cairn/commands.h"
-#include "tools/cairn/table_check.h"
 #include "tools/cairn/tool_error.h"
 
 namespace cairn::tool {
@@ -321,7 +321,9 @@ int StressCommand(const TArgs& args) {
       ++differences;
     }
   }
-  std::vector<std::string> problems = CheckTableStructure(path);
+  TDataFile checked;
+  checked.SetTableName(path);
+  std::vector<std::string> problems = TTableVerifier(checked).Run();
   for (const std::string& problem : problems)
     std::cerr << problem << "\n";
 

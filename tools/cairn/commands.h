@@ -22,6 +22,8 @@ int EditCommand(const TArgs& args);
 int DeleteCommand(const TArgs& args);
 int StressCommand(const TArgs& args);
 int StressWorkerCommand(const TArgs& args);
+int VerifyCommand(const TArgs& args);
+int RepairCommand(const TArgs& args);
 int LockCheckCommand(const TArgs& args);
 int LockCheckHelperCommand(const TArgs& args);
 

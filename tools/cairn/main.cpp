@@ -1,5 +1,5 @@
 // cairn: the engine's command-line tool. Creates tables, shows their headers
-// and records, imports records.
+// and records, imports records, verifies and repairs tables.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -34,6 +34,10 @@ constexpr char kUsage[] =
     "  stress TABLE --procs N --seconds S [--seed X]\n"
     "                              N processes change the table at random; then check that\n"
     "                              it holds exactly what they committed\n"
+    "  verify TABLE                check the table's files without changing them: one line\n"
+    "                              per problem, exit 0 when consistent, 1 when not\n"
+    "  repair TABLE                repair the table (it must be closed everywhere), printing\n"
+    "                              every message; a progress bar when stderr is a terminal\n"
     "  lockcheck DIR               check that DIR's file system gives the locks and\n"
     "                              sharing the engine needs\n"
     "\n"
@@ -61,6 +65,8 @@ constexpr TCommand kCommands[] = {
     {"delete", cairn::tool::DeleteCommand},
     {"stress", cairn::tool::StressCommand},
     {"stress-worker", cairn::tool::StressWorkerCommand},
+    {"verify", cairn::tool::VerifyCommand},
+    {"repair", cairn::tool::RepairCommand},
     {"lockcheck", cairn::tool::LockCheckCommand},
     {"lockcheck-helper", cairn::tool::LockCheckHelperCommand},
 };

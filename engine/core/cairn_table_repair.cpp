@@ -1,0 +1,50 @@
+// TCairnTable::RepairTable: the repair of engine/files/table_repair.h run on
+// a cursor of its own, made for the closed table with exclusive access.
+#include "engine/core/cairn_database.h"
+#include "engine/core/cairn_session.h"
+#include "engine/core/cairn_table.h"
+#include "engine/dataset/db_errors.h"
+#include "engine/files/table_repair.h"
+
+namespace cairn {
+
+void TCairnTable::RepairTable() {
+  CheckInactive();
+  if (table_name_.empty()) DatabaseError(SNoTableName);
+  TCairnSession& session = TCairnSessionList::Instance().FindSession(SessionName());
+  TSessionLock lock(session);
+  TCairnDatabase& database = session.OpenDatabase(DatabaseName(), Owner());
+  // The database is released on every path, after the cursor is gone.
+  struct TRelease {
+    TCairnSession& session;
+    TCairnDatabase& database;
+    ~TRelease() { session.CloseDatabase(database); }
+  } release{session, database};
+
+  std::string name = table_name_;
+  std::string directory = database.TableDirectory();
+  if (!directory.empty()) {
+    char last = directory.back();
+    name = directory + (last == '/' || last == '\\' ? "" : "/") + table_name_;
+  }
+  TDataFile file;
+  file.SetTableName(name);
+  file.SetExclusive(true);
+  file.SetInMemory(in_memory_);
+  file.SetWriteThrough(force_buffer_flush_);
+  file.LockSettings().LockRetryCount = lock_retry_count_;
+  file.LockSettings().LockWaitTime = lock_wait_time_;
+  file.LockSettings().StrictChangeDetection = strict_change_detection_;
+  file.SetPasswordCallback([&session] { return session.AskPassword(); });
+  TTableRepair repair(
+      file,
+      [this](const std::string& message) {
+        if (OnRepairLog) OnRepairLog(*this, message);
+      },
+      [this](int32_t record_no, uint16_t percent_done) {
+        if (OnRepairProgress) OnRepairProgress(*this, record_no, percent_done);
+      });
+  repair.Run();
+}
+
+}  // namespace cairn
