@@ -58,6 +58,17 @@ struct TCairnEngine {
   }
 };
 
+// The same table opened exclusively: one user, so no locks and no change
+// detection. The difference to the shared table is what the multi-user
+// protocol costs.
+struct TCairnExclusiveEngine {
+  using TStore = TCairnLogStore;
+  static std::unique_ptr<TStore> Make(bool create) {
+    static TEngineScope engine;
+    return std::make_unique<TStore>(Scratch().File("log-exclusive"), create, true, true);
+  }
+};
+
 struct TSqliteEngine {
   using TStore = TSqliteLogStore;
   static std::unique_ptr<TStore> Make(bool) {
@@ -111,6 +122,7 @@ void BM_DeleteTenthAtRandom(benchmark::State& state) {
   BENCHMARK_TEMPLATE(BM_DeleteTenthAtRandom, Engine)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 CAIRN_LOG_BENCHMARKS(TCairnEngine);
+CAIRN_LOG_BENCHMARKS(TCairnExclusiveEngine);
 CAIRN_LOG_BENCHMARKS(TSqliteEngine);
 
 }  // namespace
