@@ -63,7 +63,7 @@ TTables& Tables() {
 
 void CairnFilter(benchmark::State& state, const std::string& path, const char* text,
                  TFilterOptions options) {
-  TCairnLogStore store(path, false, true);
+  TCairnLogStore store(path, false, path == Tables().indexed);
   TDataFile& file = store.Table();
   int32_t visible = 0;
   int64_t records_read = 0;

@@ -18,6 +18,8 @@ namespace {
 
 // Read-ahead in physical order takes at most this many bytes of records.
 constexpr int32_t kReadAheadBytes = 32767;
+// A scan of many records reads this many bytes at a time, past the cache.
+constexpr size_t kScanBytes = 65536;
 // Limits of an appended record.
 constexpr int64_t kMaxRecordNumber = 100000000;
 constexpr int64_t kMaxRecordBytes = 2000000000;
@@ -343,9 +345,9 @@ TRecord* TDataFile::CachedRecord(int32_t n) {
   // the window.
   size_t record_size = static_cast<size_t>(layout_.RecordSize());
   const uint8_t* stored = window_.data() + record_size * static_cast<size_t>(n - window_first_);
-  std::vector<uint8_t> bytes(stored, stored + record_size);
+  taken_.assign(stored, stored + record_size);
   TRecord* record = cache_.Add(n, true);
-  std::memcpy(record->bytes.data(), bytes.data(), record_size);
+  std::memcpy(record->bytes.data(), taken_.data(), record_size);
   if (header_.Encrypted != 0) Cipher(record->bytes.data(), record_size, kRecordCipher);
   if (!RecordIsDeleted(record->bytes.data())) SetRecordNumber(record->bytes.data(), n);
   return record;
@@ -361,6 +363,40 @@ void TDataFile::ReadAhead(int32_t n, int32_t count) {
   ReadAt(RecordOffset(n), window_.data(), window_.size());
   window_first_ = n;
   window_count_ = count;
+}
+
+void TDataFile::ScanRecords(int32_t first, int32_t last, const std::function<bool(int32_t)>& wanted,
+                            const std::function<void(int32_t, const uint8_t*)>& visit) {
+  RunOperation([&] {
+    const size_t record_size = static_cast<size_t>(layout_.RecordSize());
+    const int32_t per_read = std::max<int32_t>(1, static_cast<int32_t>(kScanBytes / record_size));
+    std::vector<uint8_t> chunk;
+    std::vector<uint8_t> record(record_size);
+    last = std::min(last, PhysicalRecordCount());
+    for (int32_t start = std::max(first, 1); start <= last; start += per_read) {
+      int32_t end = std::min(last, start + per_read - 1);
+      int32_t first_wanted = start;
+      while (first_wanted <= end && !wanted(first_wanted))
+        ++first_wanted;
+      if (first_wanted > end) continue;
+      chunk.resize(record_size * static_cast<size_t>(end - first_wanted + 1));
+      ReadAt(RecordOffset(first_wanted), chunk.data(), chunk.size());
+      for (int32_t n = first_wanted; n <= end; ++n) {
+        if (!wanted(n)) continue;
+        // A cached record may be newer than the file.
+        if (TRecord* cached = cache_.Find(n)) {
+          visit(n, cached->bytes.data());
+          continue;
+        }
+        std::memcpy(record.data(),
+                    chunk.data() + record_size * static_cast<size_t>(n - first_wanted),
+                    record_size);
+        if (header_.Encrypted != 0) Cipher(record.data(), record_size, kRecordCipher);
+        if (!RecordIsDeleted(record.data())) SetRecordNumber(record.data(), n);
+        visit(n, record.data());
+      }
+    }
+  });
 }
 
 void TDataFile::DropReadWindow() {

@@ -84,6 +84,11 @@ class TDataFile : public TFileHandler, public TReadGuard {
   // direction of travel) while their numbers run on consecutively.
   void ReadRecordAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward,
                             uint8_t* record);
+  // Visits records first ... last that `wanted` names, in order, reading many
+  // at a time without filling the record cache (a filter's record scan). The
+  // bytes handed to `visit` are valid during the call only. One operation.
+  void ScanRecords(int32_t first, int32_t last, const std::function<bool(int32_t)>& wanted,
+                   const std::function<void(int32_t, const uint8_t*)>& visit);
   // Reads records n ... n + count - 1 with one read; each enters the record
   // cache when it is first used (cached records are never replaced).
   void ReadAhead(int32_t n, int32_t count);
@@ -218,6 +223,7 @@ class TDataFile : public TFileHandler, public TReadGuard {
   // as stored; they enter the cache when used. Dropped whenever records are
   // written or the cache is cleared, so they are never older than the file.
   std::vector<uint8_t> window_;
+  std::vector<uint8_t> taken_;  // a record taken out of the window
   int32_t window_first_ = 0;
   int32_t window_count_ = 0;
   TIndexFile index_file_;

@@ -117,12 +117,12 @@ void TRecordSets::ComputeLive() {
     // Such a table keeps no deleted-records index: its deleted records are
     // found by reading, so that no view ever shows them.
     live_ = TRecordSet(n);
-    std::vector<uint8_t> record(static_cast<size_t>(file_.RecordSize()));
-    for (int32_t r = 1; r <= n; ++r) {
-      file_.ReadRecord(r, record.data());
-      ++stats_.records_read;
-      if (!RecordIsDeleted(record.data())) live_.Set(r);
-    }
+    file_.ScanRecords(
+        1, n, [](int32_t) { return true; },
+        [&](int32_t r, const uint8_t* record) {
+          ++stats_.records_read;
+          if (!RecordIsDeleted(record)) live_.Set(r);
+        });
     return;
   }
   std::vector<uint8_t> low = TIndexFile::SysDeletedKey(true, 0);
@@ -166,25 +166,24 @@ TRecordSet TRecordSets::Candidates() const {
 
 void TRecordSets::ScanRecords(const TFilterNode* node, TFilter& filter, TRecordSet& s,
                               bool restricted) {
-  std::vector<uint8_t> record(static_cast<size_t>(file_.RecordSize()));
-  auto passes = [&](int32_t r) {
-    file_.ReadRecord(r, record.data());
+  auto test = [&](int32_t r, const uint8_t* record) {
     ++stats_.records_read;
-    return node != nullptr ? EvaluateFilter(*node, file_.Layout(), record.data())
-                           : filter.Test(record.data(), r);
+    bool passes =
+        node != nullptr ? EvaluateFilter(*node, file_.Layout(), record) : filter.Test(record, r);
+    if (!passes) s.Clear(r);
   };
+  int32_t n = file_.PhysicalRecordCount();
   if (restricted) {
-    for (int32_t r = s.Next(0); r != 0; r = s.Next(r)) {
-      if (!passes(r)) s.Clear(r);
-    }
+    // Only the records of S are read; the set is copied, as its bits change.
+    TRecordSet candidates = s;
+    file_.ScanRecords(
+        1, n, [&](int32_t r) { return candidates.Test(r); }, test);
     return;
   }
+  // Deleted records keep their bits; the live set removes them at the end.
   s.Fill(true);
-  for (int32_t r = 1; r <= file_.PhysicalRecordCount(); ++r) {
-    // Deleted records keep their bits; the live set removes them at the end.
-    if (!live_.Test(r)) continue;
-    if (!passes(r)) s.Clear(r);
-  }
+  file_.ScanRecords(
+      1, n, [&](int32_t r) { return live_.Test(r); }, test);
 }
 
 void TRecordSets::IndexRangeForNode(const TFilterNode& node, TRecordSet& s) {
