@@ -12,6 +12,7 @@
 #include "engine/files/bcd.h"
 #include "engine/files/field_types.h"
 #include "engine/files/record_header.h"
+#include "tests/support/file_offsets.h"
 #include "tests/support/raised.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -19,21 +20,20 @@
 namespace cairn {
 namespace {
 
+using testing::kDescriptorFieldNoAt;
+using testing::kDescriptorOffsetAt;
+using testing::kFirstDescriptor;
+using testing::kFormatVersionAt;
+using testing::kLanguageIdAt;
+using testing::kLastRecordIdAt;
+using testing::kNextRecordNoAt;
+using testing::kRecordSizeAt;
+
 using testing::ErrorCodeOf;
 using testing::MessageOf;
 
 using testing::Field;
 using testing::TTempDir;
-
-// Offsets inside a data file, for patching fixtures.
-constexpr int64_t kFormatVersionAt = 8;
-constexpr int64_t kNextRecordNoAt = 13;
-constexpr int64_t kLastRecordIdAt = 17;
-constexpr int64_t kRecordSizeAt = 21;
-constexpr int64_t kLanguageIdAt = 103;
-constexpr int64_t kFirstDescriptor = 127;
-constexpr int64_t kDescriptorFieldNoAt = 0;
-constexpr int64_t kDescriptorOffsetAt = 90;
 
 class DataFileTest : public ::testing::Test {
  protected:
@@ -270,7 +270,8 @@ TEST_F(DataFileTest, ABadBooleanDefaultFailsWithTheConversionMessage) {
   def.fields = {Field("Flag", TypeBoolean)};
   CreateTable(path_, def);
   // Creation refuses such a default, so put it into the file afterwards.
-  testing::PatchBytes(data_path_, kFirstDescriptor + 196, {3, 'y', 'e', 's'});
+  testing::PatchBytes(data_path_, kFirstDescriptor + testing::kDescriptorDefaultAt,
+                      {3, 'y', 'e', 's'});
   auto table = Open(path_);
   std::vector<uint8_t> record(static_cast<size_t>(table->RecordSize()));
   EXPECT_EQ(MessageOf([&] { table->InitRecord(record.data()); }),

@@ -9,6 +9,7 @@
 #include "engine/files/field_descriptor.h"
 #include "engine/files/field_types.h"
 #include "engine/files/record_layout.h"
+#include "tests/support/layout_builder.h"
 
 namespace cairn::filter_test {
 
@@ -22,27 +23,13 @@ struct TFixtureField {
 
 // A layout with dense offsets from 9 over `defs`.
 inline TRecordLayout MakeFilterLayout(const std::vector<TFixtureField>& defs) {
-  std::vector<TFieldDescriptor> fields;
-  int offset = kFirstFieldOffset;
-  for (size_t i = 0; i < defs.size(); ++i) {
-    TFieldDescriptor f;
-    f.FieldNo = static_cast<int16_t>(i + 1);
-    f.FieldName = defs[i].name;
-    f.FieldType = defs[i].type;
-    f.SubType = defs[i].sub_type;
-    f.Size = static_cast<uint8_t>(defs[i].size);
-    f.Decimals = static_cast<uint8_t>(defs[i].decimals);
-    f.PhysDecimals = f.Decimals;
-    f.PhysSize = static_cast<uint8_t>(PhysicalSize(f.FieldType, f.Size));
-    if (f.IsAutoInc()) {
-      f.Offset = kRecordIDOffset;
-    } else {
-      f.Offset = static_cast<uint16_t>(offset);
-      offset += f.PhysSize + 1;
-    }
-    fields.push_back(f);
+  std::vector<TTableFieldDef> fields;
+  for (const TFixtureField& d : defs) {
+    TTableFieldDef field = MakeFieldDef(d.name, d.type, d.size, d.sub_type);
+    field.decimals = d.decimals;
+    fields.push_back(field);
   }
-  return TRecordLayout(std::move(fields), offset);
+  return testing::MakeDenseLayout(fields);
 }
 
 // Field numbers of the fixture table.

@@ -21,6 +21,7 @@
 #include "engine/files/index_tree.h"
 #include "engine/files/record_header.h"
 #include "engine/files/record_layout.h"
+#include "tests/support/layout_builder.h"
 
 namespace cairn::index_test {
 
@@ -55,25 +56,12 @@ struct TTestField {
 };
 
 inline TRecordLayout MakeLayout(const std::vector<TTestField>& test_fields) {
-  std::vector<TFieldDescriptor> fields;
-  int offset = kFirstFieldOffset;
+  std::vector<TTableFieldDef> fields;
   for (size_t i = 0; i < test_fields.size(); ++i) {
-    TFieldDescriptor f;
-    f.FieldNo = static_cast<int16_t>(i + 1);
-    f.FieldName = "F" + std::to_string(i + 1);
-    f.FieldType = test_fields[i].type;
-    f.SubType = test_fields[i].sub_type;
-    f.Size = static_cast<uint8_t>(test_fields[i].size);
-    f.PhysSize = static_cast<uint8_t>(PhysicalSize(f.FieldType, f.Size));
-    if (f.IsAutoInc()) {
-      f.Offset = kRecordIDOffset;
-    } else {
-      f.Offset = static_cast<uint16_t>(offset);
-      offset += f.PhysSize + 1;
-    }
-    fields.push_back(f);
+    fields.push_back(MakeFieldDef("F" + std::to_string(i + 1), test_fields[i].type,
+                                  test_fields[i].size, test_fields[i].sub_type));
   }
-  return TRecordLayout(std::move(fields), offset);
+  return testing::MakeDenseLayout(fields);
 }
 
 // A descriptor over raw keys (no key fields), for trees tested without a

@@ -18,12 +18,21 @@
 #include "engine/files/record_header.h"
 #include "engine/files/repair_messages.h"
 #include "engine/files/table_verifier.h"
+#include "tests/support/file_offsets.h"
 #include "tests/support/sample_table.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace cairn {
 namespace {
+
+using testing::kBlobFieldCountAt;
+using testing::kFirstBlock;
+using testing::kFirstFreeRecordAt;
+using testing::kLastRecordIdAt;
+using testing::kLiveRecordCountAt;
+using testing::kNextRecordNoAt;
+using testing::kRecordSizeAt;
 
 using testing::AppendBytes;
 using testing::FileSize;
@@ -32,14 +41,7 @@ using testing::PatchI32;
 using testing::PatchU16;
 
 // Places in the sample table's files.
-constexpr int64_t kNextRecordNoAt = 13;
-constexpr int64_t kLastRecordIDAt = 17;
-constexpr int64_t kFirstFreeRecordAt = 9;
-constexpr int64_t kRecordSizeAt = 21;
-constexpr int64_t kBlobFieldCountAt = 25;
-constexpr int64_t kLiveRecordCountAt = 3974;
 constexpr int kBlockSize = 64;
-constexpr int64_t kFirstBlock = 512;
 
 int64_t DescriptorAt(int field_no) {
   return 127 + 768 * int64_t{field_no - 1};
@@ -231,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         TDamageCase{"RecordIDZeroAndACounterBelowTheLargestID",
                     [](TableRepairTest& f) {
                       PatchI32(f.Dat(), f.RecordAt(2) + 5, 0);
-                      PatchI32(f.Dat(), kLastRecordIDAt, 1);
+                      PatchI32(f.Dat(), kLastRecordIdAt, 1);
                     },
                     {"Logical record ID for physical record # 2 is invalid, error fixed",
                      "Invalid next available record ID (auto-increment), error fixed"}},
@@ -309,7 +311,7 @@ TEST_F(TableRepairTest, TheLaterOfTwoEqualPrimaryKeysIsDeletedWithItsBlob) {
 
 TEST_F(TableRepairTest, ARecordIDOfZeroGetsTheNextIDAndTheCounterCoversEveryID) {
   PatchI32(Dat(), RecordAt(2) + 5, 0);
-  PatchI32(Dat(), kLastRecordIDAt, 1);
+  PatchI32(Dat(), kLastRecordIdAt, 1);
   Repair();
   auto table = Open();
   std::vector<uint8_t> record(static_cast<size_t>(table->RecordSize()));
@@ -487,7 +489,7 @@ TEST_F(TableRepairTest, ATableLargerThanTheRecordCacheKeepsEveryRecord) {
       testing::InsertSample(*table, code, "x", "");
     table->CloseTable();
   }
-  PatchI32(Dat(), kLastRecordIDAt, 1);
+  PatchI32(Dat(), kLastRecordIdAt, 1);
   EXPECT_EQ(Repair(), std::vector<std::string>{
                           "Invalid next available record ID (auto-increment), error fixed"});
   EXPECT_EQ(Verify(), std::vector<std::string>{});

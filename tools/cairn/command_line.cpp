@@ -26,18 +26,19 @@ TCommandLine::TCommandLine(const std::vector<std::string>& args,
       value = arg.substr(eq + 1);
       inline_value = true;
     }
-    const TOptionSpec* spec = nullptr;
+    const TOptionSpec* option = nullptr;
     for (const TOptionSpec& candidate : specs) {
-      if (candidate.name == name) spec = &candidate;
+      if (candidate.name == name) option = &candidate;
     }
-    if (spec == nullptr) UsageError("unknown option " + name);
-    if (spec->takes_value && !inline_value) {
+    if (option == nullptr) UsageError("unknown option " + name);
+    if (option->takes_value && !inline_value) {
       if (i + 1 >= args.size()) UsageError("option " + name + " needs a value");
       value = args[++i];
-    } else if (!spec->takes_value && inline_value) {
+    } else if (!option->takes_value && inline_value) {
       UsageError("option " + name + " takes no value");
     }
-    if (!spec->repeatable && values_.count(name) > 0) UsageError("option " + name + " given twice");
+    if (!option->repeatable && values_.count(name) > 0)
+      UsageError("option " + name + " given twice");
     values_[name].push_back(value);
   }
   if (positional_.size() < min_positional) UsageError("missing arguments");
