@@ -45,9 +45,12 @@ class TMruCache {
     for (auto it = items_.end(); it != items_.begin();) {
       --it;
       if (!(*it)->IsPinned() && !(*it)->IsModified()) {
-        index_.erase((*it)->Key());
+        // The list and map nodes are kept for the next item: a cache that
+        // is full replaces items without allocating.
+        spare_keys_.push_back(index_.extract((*it)->Key()));
         if (evicted != nullptr) *evicted = std::move(*it);
-        items_.erase(it);
+        it->reset();
+        spare_nodes_.splice(spare_nodes_.end(), items_, it);
         return true;
       }
     }
@@ -57,8 +60,21 @@ class TMruCache {
   // Adds an item whose key is not cached yet, as the most recently used.
   TItem* Insert(std::unique_ptr<TItem> item) {
     TItem* added = item.get();
-    items_.push_front(std::move(item));
-    index_[added->Key()] = items_.begin();
+    if (spare_nodes_.empty()) {
+      items_.push_front(std::move(item));
+    } else {
+      items_.splice(items_.begin(), spare_nodes_, spare_nodes_.begin());
+      items_.front() = std::move(item);
+    }
+    if (spare_keys_.empty()) {
+      index_[added->Key()] = items_.begin();
+    } else {
+      auto node = std::move(spare_keys_.back());
+      spare_keys_.pop_back();
+      node.key() = added->Key();
+      node.mapped() = items_.begin();
+      index_.insert(std::move(node));
+    }
     if (added->IsModified()) modified_.push_back(added);
     return added;
   }
@@ -75,6 +91,8 @@ class TMruCache {
     modified_.clear();
     index_.clear();
     items_.clear();
+    spare_nodes_.clear();
+    spare_keys_.clear();
   }
 
   // Evicts unpinned clean items, least recently used first, until the cache
@@ -129,10 +147,15 @@ class TMruCache {
     if (it != modified_.end()) modified_.erase(it);
   }
 
+  using TIndex = std::unordered_map<int32_t, typename TList::iterator>;
+
   size_t capacity_ = 1;
   TList items_;  // most recently used first
-  std::unordered_map<int32_t, typename TList::iterator> index_;
+  TIndex index_;
   std::vector<TItem*> modified_;
+  // Nodes of evicted items, for the next ones.
+  TList spare_nodes_;
+  std::vector<typename TIndex::node_type> spare_keys_;
 };
 
 }  // namespace cairn
