@@ -49,4 +49,31 @@ bool IsBlobType(TFieldType type) {
   }
 }
 
+size_t NativeDataSize(TFieldType type, int size) {
+  switch (type) {
+    case ftString:
+      return static_cast<size_t>(size) + 1;
+    case ftSmallint:
+    case ftWord:
+    case ftBoolean:
+      return 2;
+    case ftInteger:
+    case ftAutoInc:
+    case ftDate:
+    case ftTime:
+      return 4;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftDateTime:
+    case ftLargeint:
+      return 8;
+    case ftBytes:
+    case ftVarBytes:
+      return static_cast<size_t>(size);
+    default:
+      return 0;
+  }
+}
+
 }  // namespace cairn

@@ -2,6 +2,7 @@
 // types and kinds, the answers of the cursor hooks, and the option sets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -58,6 +59,8 @@ enum TFieldType {
 
 const char* FieldTypeName(TFieldType type);
 bool IsBlobType(TFieldType type);
+// Bytes of a value's native form (see TField); 0 for types that have none.
+size_t NativeDataSize(TFieldType type, int size);
 
 // Where a field's value lives: in the record (data, internal calculated) or in
 // the calculated-field area the dataset keeps after each record buffer.

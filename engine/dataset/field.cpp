@@ -87,30 +87,7 @@ bool TField::CanModify() const {
 }
 
 size_t TField::DataSize() const {
-  switch (data_type_) {
-    case ftString:
-      return static_cast<size_t>(size_) + 1;
-    case ftSmallint:
-    case ftWord:
-    case ftBoolean:
-      return 2;
-    case ftInteger:
-    case ftAutoInc:
-    case ftDate:
-    case ftTime:
-      return 4;
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftDateTime:
-    case ftLargeint:
-      return 8;
-    case ftBytes:
-    case ftVarBytes:
-      return static_cast<size_t>(size_);
-    default:
-      return 0;
-  }
+  return NativeDataSize(data_type_, size_);
 }
 
 bool TField::GetData(void* buffer) const {

@@ -16,24 +16,7 @@ constexpr size_t kRecNoOffset = 5;
 constexpr size_t kCellsOffset = 9;
 
 size_t NativeSize(const TColumn& column) {
-  switch (column.type) {
-    case ftString:
-      return static_cast<size_t>(column.size) + 1;
-    case ftSmallint:
-    case ftWord:
-    case ftBoolean:
-      return 2;
-    case ftInteger:
-    case ftAutoInc:
-    case ftDate:
-    case ftTime:
-      return 4;
-    case ftBytes:
-    case ftVarBytes:
-      return static_cast<size_t>(column.size);
-    default:
-      return IsBlobType(column.type) ? 0 : 8;
-  }
+  return NativeDataSize(column.type, column.size);
 }
 
 template <typename T>

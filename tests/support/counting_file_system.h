@@ -1,16 +1,17 @@
 // A file system for tests that passes every call to the real one and counts
-// the reads and writes made on each file.
+// the reads and writes made on each file. It is the engine's file system
+// for as long as it lives.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
 
-#include "engine/core/file_system.h"
+#include "tests/support/wrapping_file_system.h"
 
 namespace cairn::testing {
 
-class TCountingFileSystem : public TFileSystem {
+class TCountingFileSystem : public TWrappingFileSystem {
  public:
   struct TCounts {
     int reads = 0;
@@ -21,10 +22,6 @@ class TCountingFileSystem : public TFileSystem {
     int locks = 0;  // lock attempts, successful or not
   };
 
-  // Installs itself as the engine's file system until destroyed.
-  TCountingFileSystem();
-  ~TCountingFileSystem() override;
-
   // Counts for files whose name ends with `suffix` (e.g. ".DAT").
   TCounts CountsFor(const std::string& suffix) const;
   // Zeroes the counts (open files keep counting into them).
@@ -33,16 +30,10 @@ class TCountingFileSystem : public TFileSystem {
       entry.second = TCounts{};
   }
 
-  std::string ResolveName(const std::string& path) override;
-  bool Exists(const std::string& path) override;
-  TFileStatus ReadOnlyAttribute(const std::string& path, bool* read_only) override;
-  TFileStatus Open(const std::string& path, const TOpenOptions& options,
-                   std::unique_ptr<TOsFile>* file) override;
-  TFileStatus Remove(const std::string& path) override;
-  TFileStatus Rename(const std::string& from, const std::string& to) override;
+ protected:
+  std::unique_ptr<TOsFile> Wrap(const std::string& path, std::unique_ptr<TOsFile> real) override;
 
  private:
-  TFileSystem& real_;
   std::map<std::string, TCounts> counts_;
 };
 

@@ -9,15 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/file_system.h"
+#include "tests/support/wrapping_file_system.h"
 
 namespace cairn::testing {
 
-class TTornFileSystem : public TFileSystem {
+class TTornFileSystem : public TWrappingFileSystem {
  public:
   // Installs itself as the engine's file system until destroyed.
-  explicit TTornFileSystem(int64_t budget);
-  ~TTornFileSystem() override;
+  explicit TTornFileSystem(int64_t budget) : budget_(budget) {}
 
   // Whether the budget ran out: the writes since then are lost.
   bool Torn() const { return torn_; }
@@ -25,16 +24,10 @@ class TTornFileSystem : public TFileSystem {
   // Takes `count` bytes of the budget; returns how many of them may be written.
   size_t Spend(size_t count);
 
-  std::string ResolveName(const std::string& path) override;
-  bool Exists(const std::string& path) override;
-  TFileStatus ReadOnlyAttribute(const std::string& path, bool* read_only) override;
-  TFileStatus Open(const std::string& path, const TOpenOptions& options,
-                   std::unique_ptr<TOsFile>* file) override;
-  TFileStatus Remove(const std::string& path) override;
-  TFileStatus Rename(const std::string& from, const std::string& to) override;
+ protected:
+  std::unique_ptr<TOsFile> Wrap(const std::string& path, std::unique_ptr<TOsFile> real) override;
 
  private:
-  TFileSystem& real_;
   int64_t budget_;
   int64_t written_ = 0;
   bool torn_ = false;
