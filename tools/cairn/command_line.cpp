@@ -5,7 +5,7 @@
 namespace cairn::tool {
 
 TCommandLine::TCommandLine(const std::vector<std::string>& args,
-                           const std::vector<TOptionSpec>& specs, size_t min_positional,
+                           const std::vector<TOptionRule>& rules, size_t min_positional,
                            size_t max_positional) {
   bool options_done = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -26,8 +26,8 @@ TCommandLine::TCommandLine(const std::vector<std::string>& args,
       value = arg.substr(eq + 1);
       inline_value = true;
     }
-    const TOptionSpec* option = nullptr;
-    for (const TOptionSpec& candidate : specs) {
+    const TOptionRule* option = nullptr;
+    for (const TOptionRule& candidate : rules) {
       if (candidate.name == name) option = &candidate;
     }
     if (option == nullptr) UsageError("unknown option " + name);

@@ -9,7 +9,7 @@
 
 namespace cairn::tool {
 
-struct TOptionSpec {
+struct TOptionRule {
   std::string name;  // "--index"
   bool takes_value;
   bool repeatable;
@@ -20,7 +20,7 @@ class TCommandLine {
   // Parses `args` (the words after the command name); unknown options, a
   // missing value or a wrong number of positional arguments raise a usage
   // error. "--" ends the options.
-  TCommandLine(const std::vector<std::string>& args, const std::vector<TOptionSpec>& specs,
+  TCommandLine(const std::vector<std::string>& args, const std::vector<TOptionRule>& rules,
                size_t min_positional, size_t max_positional);
 
   const std::vector<std::string>& Positional() const { return positional_; }

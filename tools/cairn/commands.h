@@ -28,7 +28,7 @@ int LockCheckCommand(const TArgs& args);
 int LockCheckHelperCommand(const TArgs& args);
 
 // Options every command that opens a table accepts.
-std::vector<TOptionSpec> TableOptions(std::vector<TOptionSpec> extra = {});
+std::vector<TOptionRule> TableOptions(std::vector<TOptionRule> extra = {});
 
 // Adds the --password values to the session and opens TABLE (the .dat path in
 // any letter case, or the table's path without extension).

@@ -3,8 +3,8 @@
 
 namespace cairn::tool {
 
-std::vector<TOptionSpec> TableOptions(std::vector<TOptionSpec> extra) {
-  extra.push_back(TOptionSpec{"--password", true, true});
+std::vector<TOptionRule> TableOptions(std::vector<TOptionRule> extra) {
+  extra.push_back(TOptionRule{"--password", true, true});
   return extra;
 }
 
