@@ -7,6 +7,7 @@
 #include "engine/core/cairn_error.h"
 #include "engine/core/file_session.h"
 #include "tests/engine/index_test_support.h"
+#include "tests/support/raised.h"
 
 namespace cairn {
 namespace {
@@ -35,15 +36,7 @@ TIndexDescriptor OnFields(const std::string& name, std::initializer_list<int16_t
   return d;
 }
 
-template <typename F>
-std::pair<int, std::string> ErrorOf(F action) {
-  try {
-    action();
-  } catch (const ECairnEngineError& e) {
-    return {e.ErrorCode(), e.what()};
-  }
-  return {0, ""};
-}
+using testing::ErrorOf;
 
 // A table (Code integer, Name string of 20) with a primary index on Code and
 // two indexes on Name.

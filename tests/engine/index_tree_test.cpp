@@ -12,6 +12,7 @@
 #include "engine/files/page_cache.h"
 #include "engine/files/page_store.h"
 #include "tests/engine/index_test_support.h"
+#include "tests/support/raised.h"
 
 namespace cairn {
 namespace {
@@ -34,17 +35,7 @@ std::string CheckTree(TIndexTree& tree, TTreeShape* shape) {
   return TTreeChecker(tree).Check(shape);
 }
 
-// Runs `action` and returns the engine error code it raised (0 if none) and
-// its message.
-template <typename F>
-std::pair<int, std::string> ErrorOf(F action) {
-  try {
-    action();
-  } catch (const ECairnEngineError& e) {
-    return {e.ErrorCode(), e.what()};
-  }
-  return {0, ""};
-}
+using testing::ErrorOf;
 
 class IndexTreeTest : public ::testing::Test {
  protected:

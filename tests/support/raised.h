@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/core/cairn_error.h"
 
@@ -27,6 +28,17 @@ inline std::string MessageOf(const std::function<void()>& action) {
     return e.what();
   }
   return "";
+}
+
+// The ECairnEngineError code `action` raised and its message; {0, ""} when it
+// raised nothing.
+inline std::pair<int, std::string> ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ECairnEngineError& e) {
+    return {e.ErrorCode(), e.what()};
+  }
+  return {0, ""};
 }
 
 }  // namespace cairn::testing
