@@ -13,7 +13,7 @@
 #include "bench/sqlite_log_store.h"
 #include "engine/core/date_time.h"
 #include "engine/core/file_session.h"
-#include "engine/core/table_cursor.h"
+#include "engine/table/table_cursor.h"
 #include "engine/filter/expr_parser.h"
 #include "engine/filter/filter_fields.h"
 

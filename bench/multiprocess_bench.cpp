@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/log_workload.h"
-#include "engine/core/cairn_session.h"
-#include "engine/core/cairn_table.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/cairn_table.h"
 #include "engine/core/file_session.h"
 #include "engine/dataset/field.h"
 #include "tools/cairn/child_process.h"

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/dataset/small_set.h"
+#include "engine/core/filter_options.h"
+#include "engine/core/small_set.h"
 
 namespace cairn {
 
@@ -90,9 +91,6 @@ enum TDataEvent {
   deUpdateState,     // the state changed
   deCheckBrowseMode  // a pending change is about to be posted or cancelled
 };
-
-enum TFilterOption { foCaseInsensitive, foNoPartialCompare };
-using TFilterOptions = TSmallSet<TFilterOption>;
 
 enum TLocateOption { loCaseInsensitive, loPartialKey };
 using TLocateOptions = TSmallSet<TLocateOption>;

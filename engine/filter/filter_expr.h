@@ -11,7 +11,7 @@
 #include "engine/filter/expr_node.h"
 #include "engine/filter/filter_constant.h"
 #include "engine/filter/filter_fields.h"
-#include "engine/filter/filter_options.h"
+#include "engine/core/filter_options.h"
 
 namespace cairn {
 

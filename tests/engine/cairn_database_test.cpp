@@ -1,7 +1,7 @@
 // Database components: the temporary databases a session makes for its
 // datasets, finding databases by name, the name rules, and closing (which
 // closes the datasets attached).
-#include "engine/core/cairn_database.h"
+#include "engine/table/cairn_database.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/cairn_session.h"
+#include "engine/table/cairn_session.h"
 #include "tests/engine/memory_dataset.h"
 #include "tests/engine/session_test_support.h"
 

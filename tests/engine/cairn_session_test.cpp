@@ -2,7 +2,7 @@
 // further sessions with engine sessions of their own, session names and
 // automatic names, the private directory, passwords and the password
 // callback.
-#include "engine/core/cairn_session.h"
+#include "engine/table/cairn_session.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/cairn_database.h"
+#include "engine/table/cairn_database.h"
 #include "engine/core/cairn_error.h"
 #include "engine/core/file_session.h"
 #include "tests/engine/session_test_support.h"

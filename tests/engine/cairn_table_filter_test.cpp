@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/cairn_error.h"
-#include "engine/core/cairn_session.h"
-#include "engine/core/cairn_table.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/cairn_table.h"
 #include "engine/core/date_time.h"
 #include "engine/dataset/field.h"
 #include "engine/files/field_types.h"

@@ -1,12 +1,12 @@
 // The table component as the program uses it: opening by path, browsing,
 // editing with locks, keys and indexes, BLOB streams, passwords, ranges.
-#include "engine/core/cairn_table.h"
+#include "engine/table/cairn_table.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "engine/core/cairn_error.h"
-#include "engine/core/cairn_session.h"
+#include "engine/table/cairn_session.h"
 #include "engine/core/date_time.h"
 #include "engine/dataset/data_source.h"
 #include "engine/dataset/field.h"

@@ -10,7 +10,7 @@
 #include "engine/core/byte_order.h"
 #include "engine/core/date_time.h"
 #include "engine/core/file_session.h"
-#include "engine/core/table_cursor.h"
+#include "engine/table/table_cursor.h"
 #include "engine/files/field_types.h"
 #include "engine/files/record_header.h"
 #include "engine/filter/expr_parser.h"

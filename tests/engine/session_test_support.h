@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/cairn_database.h"
+#include "engine/table/cairn_database.h"
 #include "engine/core/cairn_error.h"
-#include "engine/core/cairn_session.h"
+#include "engine/table/cairn_session.h"
 #include "tests/engine/memory_dataset.h"
 
 namespace cairn::test {

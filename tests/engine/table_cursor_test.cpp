@@ -1,6 +1,6 @@
 // Moving, counting and numbering records, bookmarks, keys and ranges, and
 // edits at the cursor's record.
-#include "engine/core/table_cursor.h"
+#include "engine/table/table_cursor.h"
 
 #include <gtest/gtest.h>
 

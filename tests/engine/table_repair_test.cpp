@@ -11,8 +11,8 @@
 
 #include "engine/core/byte_order.h"
 #include "engine/core/cairn_error.h"
-#include "engine/core/cairn_session.h"
-#include "engine/core/cairn_table.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/cairn_table.h"
 #include "engine/core/file_session.h"
 #include "engine/files/data_file.h"
 #include "engine/files/record_header.h"

@@ -5,7 +5,7 @@
 #include "engine/core/cairn_error.h"
 #include "engine/core/code_page.h"
 #include "engine/core/format_settings.h"
-#include "engine/core/table_cursor.h"
+#include "engine/table/table_cursor.h"
 #include "engine/files/record_header.h"
 #include "engine/filter/expr_parser.h"
 #include "engine/filter/filter_fields.h"

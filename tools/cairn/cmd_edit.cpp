@@ -5,8 +5,8 @@
 #include <iostream>
 #include <thread>
 
-#include "engine/core/cairn_session.h"
-#include "engine/core/cairn_table.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/cairn_table.h"
 #include "engine/core/code_page.h"
 #include "engine/dataset/field.h"
 #include "tools/cairn/commands.h"

@@ -4,7 +4,7 @@
 // whether or not it found something; an engine error ends it with 1.
 #include <iostream>
 
-#include "engine/core/cairn_table.h"
+#include "engine/table/cairn_table.h"
 #include "engine/core/file_session.h"
 #include "tools/cairn/commands.h"
 #include "tools/cairn/progress_bar.h"

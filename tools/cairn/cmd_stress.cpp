@@ -17,8 +17,8 @@
 #include <sstream>
 
 #include "engine/core/cairn_error.h"
-#include "engine/core/cairn_session.h"
-#include "engine/core/cairn_table.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/cairn_table.h"
 #include "engine/core/file_system.h"
 #include "engine/dataset/field.h"
 #include "engine/files/field_types.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/cairn_error.h"
-#include "engine/core/cairn_session.h"
+#include "engine/table/cairn_session.h"
 #include "engine/core/file_session.h"
 #include "tools/cairn/commands.h"
 #include "tools/cairn/tool_error.h"

@@ -1,4 +1,4 @@
-#include "engine/core/cairn_database.h"
+#include "engine/table/cairn_database.h"
 
 #include <algorithm>
 

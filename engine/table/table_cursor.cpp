@@ -1,4 +1,4 @@
-#include "engine/core/table_cursor.h"
+#include "engine/table/table_cursor.h"
 
 #include <algorithm>
 #include <cstring>

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/cairn_session.h"
-#include "engine/core/table_cursor.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/table_cursor.h"
 #include "engine/dataset/data_set.h"
 #include "engine/files/data_file.h"
 

@@ -1,8 +1,8 @@
-#include "engine/core/cairn_table.h"
+#include "engine/table/cairn_table.h"
 
-#include "engine/core/cairn_database.h"
+#include "engine/table/cairn_database.h"
 #include "engine/core/cairn_error.h"
-#include "engine/core/cairn_session.h"
+#include "engine/table/cairn_session.h"
 #include "engine/dataset/db_errors.h"
 #include "engine/dataset/field.h"
 #include "engine/dataset/index_defs.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/cairn_dataset.h"
+#include "engine/table/cairn_dataset.h"
 #include "engine/core/table_locks.h"
 #include "engine/dataset/data_link.h"
 #include "engine/dataset/data_source.h"

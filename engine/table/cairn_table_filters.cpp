@@ -5,8 +5,8 @@
 
 #include "engine/core/byte_order.h"
 #include "engine/core/cairn_error.h"
-#include "engine/core/cairn_session.h"
-#include "engine/core/cairn_table.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/cairn_table.h"
 #include "engine/core/text.h"
 #include "engine/dataset/db_errors.h"
 #include "engine/dataset/field.h"

@@ -1,7 +1,7 @@
-#include "engine/core/cairn_blob_stream.h"
+#include "engine/table/cairn_blob_stream.h"
 
 #include "engine/core/byte_order.h"
-#include "engine/core/cairn_dataset.h"
+#include "engine/table/cairn_dataset.h"
 #include "engine/core/cairn_error.h"
 #include "engine/dataset/db_errors.h"
 #include "engine/dataset/field.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/cairn_session.h"
+#include "engine/table/cairn_session.h"
 
 namespace cairn {
 

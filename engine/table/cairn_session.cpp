@@ -1,9 +1,9 @@
-#include "engine/core/cairn_session.h"
+#include "engine/table/cairn_session.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "engine/core/cairn_database.h"
+#include "engine/table/cairn_database.h"
 #include "engine/core/text.h"
 #include "engine/dataset/db_errors.h"
 
