@@ -1,0 +1,84 @@
+#include "ui/rtf_document_builder.h"
+
+#include <QTextList>
+
+#include "ui/rtf_clean_text.h"
+
+namespace ombrel {
+
+TRtfDocumentBuilder::TRtfDocumentBuilder(QTextDocument& document) : cursor_(&document) {
+  document.clear();
+  cursor_ = QTextCursor(&document);
+}
+
+void TRtfDocumentBuilder::AppendText(const QString& text, const TRtfRunStyle& style) {
+  if (text.isEmpty()) return;
+  OpenParagraph();
+  if (!(style == run_style_)) FlushRun();
+  run_style_ = style;
+  run_text_ += text;
+  paragraph_used_ = true;
+}
+
+void TRtfDocumentBuilder::EndParagraph(const TRtfParagraphStyle& style, const TRtfRunStyle& mark) {
+  OpenParagraph();
+  FlushRun();
+  FormatParagraph(style);
+  cursor_.setBlockCharFormat(CharFormatOf(mark));
+  paragraph_open_ = false;
+  paragraph_used_ = false;
+}
+
+void TRtfDocumentBuilder::Finish(const TRtfParagraphStyle& style, const TRtfRunStyle& mark) {
+  if (paragraph_open_ && paragraph_used_) EndParagraph(style, mark);
+}
+
+void TRtfDocumentBuilder::OpenParagraph() {
+  if (paragraph_open_) return;
+  // A fresh format, so that the new block is in no list.
+  cursor_.insertBlock(QTextBlockFormat(), QTextCharFormat());
+  paragraph_open_ = true;
+}
+
+void TRtfDocumentBuilder::FlushRun() {
+  if (run_text_.isEmpty()) return;
+  const QString text = CleanText(run_text_);
+  run_text_.clear();
+  if (!text.isEmpty()) cursor_.insertText(text, CharFormatOf(run_style_));
+}
+
+void TRtfDocumentBuilder::FormatParagraph(const TRtfParagraphStyle& style) {
+  cursor_.setBlockFormat(BlockFormatOf(style));
+  QTextList* list = nullptr;
+  if (style.IsListItem()) {
+    list = ExistingList(style);
+    if (list != nullptr) {
+      list->add(cursor_.block());
+    } else {
+      QTextListFormat format;
+      format.setStyle(style.list_style);
+      format.setIndent(style.list_level);
+      list = cursor_.createList(format);
+      if (style.list_number != 0) numbered_lists_[{style.list_number, style.list_level}] = list;
+    }
+  }
+  previous_list_ = list;
+  previous_list_style_ = style;
+}
+
+QTextList* TRtfDocumentBuilder::ExistingList(const TRtfParagraphStyle& style) const {
+  if (style.list_number != 0) {
+    auto found = numbered_lists_.find({style.list_number, style.list_level});
+    if (found == numbered_lists_.end() || found->second.isNull() ||
+        found->second->format().style() != style.list_style) {
+      return nullptr;
+    }
+    return found->second;
+  }
+  const bool continues = previous_list_style_.list_number == 0 &&
+                         previous_list_style_.list_style == style.list_style &&
+                         previous_list_style_.list_level == style.list_level;
+  return continues ? previous_list_.data() : nullptr;
+}
+
+}  // namespace ombrel

@@ -1,0 +1,55 @@
+// Builds a QTextDocument from what the RTF reader finds: runs of text with
+// their character formatting and paragraph ends with the paragraph's
+// formatting. A paragraph's formatting is the one in force at its end, as in
+// RTF. The paragraph mark that ends the last paragraph makes no empty
+// paragraph after it.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <map>
+#include <utility>
+
+#include "ui/rtf_paragraph_style.h"
+#include "ui/rtf_run_style.h"
+
+namespace ombrel {
+
+class TRtfDocumentBuilder {
+ public:
+  // The document is cleared; its default font is kept.
+  explicit TRtfDocumentBuilder(QTextDocument& document);
+
+  void AppendText(const QString& text, const TRtfRunStyle& style);
+  // `mark` is the formatting of the paragraph mark, which gives an empty
+  // paragraph its height and the text typed into it its format.
+  void EndParagraph(const TRtfParagraphStyle& style, const TRtfRunStyle& mark);
+  // Ends the last paragraph if anything was written after the last paragraph end.
+  void Finish(const TRtfParagraphStyle& style, const TRtfRunStyle& mark);
+
+ private:
+  void OpenParagraph();
+  void FlushRun();
+  void FormatParagraph(const TRtfParagraphStyle& style);
+  QTextList* ExistingList(const TRtfParagraphStyle& style) const;
+
+  QTextCursor cursor_;
+  QString run_text_;
+  TRtfRunStyle run_style_;
+  // After a paragraph end the next paragraph is opened only when something
+  // comes for it.
+  bool paragraph_open_ = true;
+  bool paragraph_used_ = false;
+
+  // A rich-edit list goes on while paragraphs of the same kind follow each
+  // other; a word processor's list (\lsN) at each level is one list wherever
+  // its paragraphs are.
+  QPointer<QTextList> previous_list_;
+  TRtfParagraphStyle previous_list_style_;
+  std::map<std::pair<int, int>, QPointer<QTextList>> numbered_lists_;
+};
+
+}  // namespace ombrel

@@ -1,0 +1,165 @@
+#include "ui/rtf_font_table.h"
+
+#include <array>
+
+#include "ui/rtf_code_page.h"
+
+namespace ombrel {
+namespace {
+
+struct TFamilyWord {
+  TRtfFontFamily family;
+  std::string_view word;
+  QFont::StyleHint hint;
+};
+
+constexpr std::array<TFamilyWord, 8> kFamilyWords = {{
+    {TRtfFontFamily::kNil, "fnil", QFont::AnyStyle},
+    {TRtfFontFamily::kRoman, "froman", QFont::Serif},
+    {TRtfFontFamily::kSwiss, "fswiss", QFont::SansSerif},
+    {TRtfFontFamily::kModern, "fmodern", QFont::TypeWriter},
+    {TRtfFontFamily::kScript, "fscript", QFont::Cursive},
+    {TRtfFontFamily::kDecor, "fdecor", QFont::Decorative},
+    {TRtfFontFamily::kTech, "ftech", QFont::AnyStyle},
+    {TRtfFontFamily::kBidi, "fbidi", QFont::AnyStyle},
+}};
+
+struct TKnownFont {
+  const char* name;
+  TRtfFontFamily family;
+};
+
+// Fonts that a user picks often, with the family word processors give them.
+constexpr std::array<TKnownFont, 24> kKnownFonts = {{
+    {"Arial", TRtfFontFamily::kSwiss},
+    {"Helvetica", TRtfFontFamily::kSwiss},
+    {"Verdana", TRtfFontFamily::kSwiss},
+    {"Tahoma", TRtfFontFamily::kSwiss},
+    {"Calibri", TRtfFontFamily::kSwiss},
+    {"Segoe UI", TRtfFontFamily::kSwiss},
+    {"Trebuchet MS", TRtfFontFamily::kSwiss},
+    {"MS Sans Serif", TRtfFontFamily::kSwiss},
+    {"Liberation Sans", TRtfFontFamily::kSwiss},
+    {"DejaVu Sans", TRtfFontFamily::kSwiss},
+    {"Times New Roman", TRtfFontFamily::kRoman},
+    {"Times", TRtfFontFamily::kRoman},
+    {"Georgia", TRtfFontFamily::kRoman},
+    {"Cambria", TRtfFontFamily::kRoman},
+    {"Garamond", TRtfFontFamily::kRoman},
+    {"Liberation Serif", TRtfFontFamily::kRoman},
+    {"DejaVu Serif", TRtfFontFamily::kRoman},
+    {"Courier New", TRtfFontFamily::kModern},
+    {"Courier", TRtfFontFamily::kModern},
+    {"Consolas", TRtfFontFamily::kModern},
+    {"Lucida Console", TRtfFontFamily::kModern},
+    {"Liberation Mono", TRtfFontFamily::kModern},
+    {"DejaVu Sans Mono", TRtfFontFamily::kModern},
+    {"Comic Sans MS", TRtfFontFamily::kScript},
+}};
+
+constexpr std::array<const char*, 4> kSymbolFonts = {"Symbol", "Wingdings", "Webdings", "Marlett"};
+
+}  // namespace
+
+bool FontFamilyOfWord(std::string_view word, TRtfFontFamily& family) {
+  for (const TFamilyWord& entry : kFamilyWords) {
+    if (entry.word == word) {
+      family = entry.family;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view WordOfFontFamily(TRtfFontFamily family) {
+  for (const TFamilyWord& entry : kFamilyWords) {
+    if (entry.family == family) return entry.word;
+  }
+  return "fnil";
+}
+
+QFont::StyleHint StyleHintOf(TRtfFontFamily family) {
+  for (const TFamilyWord& entry : kFamilyWords) {
+    if (entry.family == family) return entry.hint;
+  }
+  return QFont::AnyStyle;
+}
+
+TRtfFontFamily FontFamilyOf(QFont::StyleHint hint, const QString& name) {
+  if (hint != QFont::AnyStyle) {
+    for (const TFamilyWord& entry : kFamilyWords) {
+      if (entry.hint == hint) return entry.family;
+    }
+  }
+  if (IsSymbolFont(name)) return TRtfFontFamily::kTech;
+  for (const TKnownFont& known : kKnownFonts) {
+    if (name.compare(QLatin1String(known.name), Qt::CaseInsensitive) == 0) return known.family;
+  }
+  return TRtfFontFamily::kNil;
+}
+
+bool IsSymbolFont(const QString& name) {
+  for (const char* symbol : kSymbolFonts) {
+    if (name.compare(QLatin1String(symbol), Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+int TRtfFont::CodePage() const {
+  return code_page > 0 ? code_page : CodePageOfCharset(charset);
+}
+
+void TRtfFontTable::BeginFont(int number) {
+  EndFont();
+  if (number < 0) return;
+  fonts_[number] = TRtfFont{};
+  entry_ = number;
+  name_done_ = false;
+}
+
+void TRtfFontTable::SetFamily(TRtfFontFamily family) {
+  if (TRtfFont* font = Entry()) font->family = family;
+}
+
+void TRtfFontTable::SetCharset(int charset) {
+  if (TRtfFont* font = Entry()) font->charset = charset;
+}
+
+void TRtfFontTable::SetCodePage(int code_page) {
+  if (TRtfFont* font = Entry()) font->code_page = code_page;
+}
+
+void TRtfFontTable::AppendName(const QString& text) {
+  TRtfFont* font = Entry();
+  if (font == nullptr) return;
+  for (QChar c : text) {
+    if (c == u';') {
+      name_done_ = true;
+    } else if (!name_done_) {
+      font->name += c;
+    }
+  }
+}
+
+void TRtfFontTable::EndFont() {
+  if (TRtfFont* font = Entry()) font->name = font->name.trimmed();
+  entry_ = -1;
+}
+
+int TRtfFontTable::CodePageOfEntry() const {
+  const TRtfFont* font = Find(entry_);
+  return font != nullptr ? font->CodePage() : 0;
+}
+
+const TRtfFont* TRtfFontTable::Find(int number) const {
+  auto found = fonts_.find(number);
+  return found != fonts_.end() ? &found->second : nullptr;
+}
+
+TRtfFont* TRtfFontTable::Entry() {
+  if (entry_ < 0) return nullptr;
+  auto found = fonts_.find(entry_);
+  return found != fonts_.end() ? &found->second : nullptr;
+}
+
+}  // namespace ombrel

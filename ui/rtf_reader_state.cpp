@@ -1,0 +1,68 @@
+#include "ui/rtf_reader_state.h"
+
+#include <algorithm>
+
+#include "ui/rtf_color_table.h"
+#include "ui/rtf_font_table.h"
+#include "ui/rtf_list_table.h"
+
+namespace ombrel {
+namespace {
+
+// The list style of a rich-edit numbering: a bullet, or numbers of the kind
+// named (decimal when none is).
+QTextListFormat::Style NumberingStyle(const TRtfNumberingState& numbering) {
+  if (!numbering.active || numbering.continuation) return QTextListFormat::ListStyleUndefined;
+  if (numbering.bullet) return QTextListFormat::ListDisc;
+  if (numbering.numbering != QTextListFormat::ListStyleUndefined) return numbering.numbering;
+  if (numbering.body || numbering.level > 0) return QTextListFormat::ListDecimal;
+  return QTextListFormat::ListStyleUndefined;
+}
+
+}  // namespace
+
+TRtfRunStyle RunStyleOfState(const TRtfCharState& state, const TRtfDocumentTables& tables) {
+  TRtfRunStyle style;
+  if (const TRtfFont* font =
+          tables.fonts.Find(state.font >= 0 ? state.font : tables.default_font)) {
+    style.family = font->name;
+    style.hint = StyleHintOf(font->family);
+  }
+  style.half_points = state.half_points;
+  style.bold = state.bold;
+  style.italic = state.italic;
+  style.underline = state.underline;
+  style.strike = state.strike;
+  style.vertical = state.vertical;
+  style.color = tables.colors.Find(state.color);
+  if (state.highlight != 0) style.highlight = tables.colors.Find(state.highlight);
+  return style;
+}
+
+TRtfParagraphStyle ParagraphStyleOfState(const TRtfParagraphState& state,
+                                         const TRtfDocumentTables& tables) {
+  TRtfParagraphStyle style;
+  style.alignment = state.alignment;
+  style.left_twips = state.left_twips;
+  style.right_twips = state.right_twips;
+  style.first_line_twips = state.first_line_twips;
+  style.before_twips = state.before_twips;
+  style.after_twips = state.after_twips;
+  if (state.list_number != 0) {
+    style.list_style = tables.lists.StyleOf(state.list_number, state.list_level);
+    style.list_level = state.list_level + 1;
+    style.list_number = state.list_number;
+  } else {
+    style.list_style = NumberingStyle(state.numbering);
+    // A rich-edit list's level shows only in its indent.
+    style.list_level =
+        std::clamp((state.left_twips + kListIndentTwips / 2) / kListIndentTwips, 1, kMaxListLevel);
+  }
+  if (!style.IsListItem()) {
+    style.list_level = 0;
+    style.list_number = 0;
+  }
+  return style;
+}
+
+}  // namespace ombrel

@@ -1,0 +1,63 @@
+// The formatting state of the RTF reader, kept for each group: the
+// character formatting, the paragraph formatting, and their meaning as a run
+// style and a paragraph style once the document's tables are known.
+#pragma once
+
+#include <QTextListFormat>
+
+#include "ui/rtf_paragraph_style.h"
+#include "ui/rtf_run_style.h"
+
+namespace ombrel {
+
+class TRtfColorTable;
+class TRtfFontTable;
+class TRtfListTable;
+
+struct TRtfCharState {
+  int font = -1;  // -1: the document's default font (\deffN)
+  int half_points = kRtfDefaultHalfPoints;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strike = false;
+  bool hidden = false;
+  int color = 0;      // colour table entry; the first is usually automatic
+  int highlight = 0;  // 0: none
+  TRtfVerticalPosition vertical = TRtfVerticalPosition::kBaseline;
+};
+
+// A rich-edit control's numbering of the paragraph ({\*\pn...}).
+struct TRtfNumberingState {
+  bool active = false;
+  bool bullet = false;        // \pnlvlblt
+  bool body = false;          // \pnlvlbody
+  bool continuation = false;  // \pnlvlcont: indented like the list, without a number
+  int level = 0;              // \pnlvlN
+  QTextListFormat::Style numbering = QTextListFormat::ListStyleUndefined;  // \pndec...
+};
+
+struct TRtfParagraphState {
+  Qt::Alignment alignment = Qt::AlignLeft;
+  int left_twips = 0;
+  int right_twips = 0;
+  int first_line_twips = 0;
+  int before_twips = 0;
+  int after_twips = 0;
+  int list_number = 0;  // \lsN
+  int list_level = 0;   // \ilvlN
+  TRtfNumberingState numbering;
+};
+
+struct TRtfDocumentTables {
+  int default_font = 0;
+  const TRtfFontTable& fonts;
+  const TRtfColorTable& colors;
+  const TRtfListTable& lists;
+};
+
+TRtfRunStyle RunStyleOfState(const TRtfCharState& state, const TRtfDocumentTables& tables);
+TRtfParagraphStyle ParagraphStyleOfState(const TRtfParagraphState& state,
+                                         const TRtfDocumentTables& tables);
+
+}  // namespace ombrel
