@@ -51,7 +51,7 @@ void TRtfDocumentBuilder::FormatParagraph(const TRtfParagraphStyle& style) {
   cursor_.setBlockFormat(BlockFormatOf(style));
   QTextList* list = nullptr;
   if (style.IsListItem()) {
-    list = ExistingList(style);
+    list = lists_.ListToContinue(style);
     if (list != nullptr) {
       list->add(cursor_.block());
     } else {
@@ -59,26 +59,9 @@ void TRtfDocumentBuilder::FormatParagraph(const TRtfParagraphStyle& style) {
       format.setStyle(style.list_style);
       format.setIndent(style.list_level);
       list = cursor_.createList(format);
-      if (style.list_number != 0) numbered_lists_[{style.list_number, style.list_level}] = list;
     }
   }
-  previous_list_ = list;
-  previous_list_style_ = style;
-}
-
-QTextList* TRtfDocumentBuilder::ExistingList(const TRtfParagraphStyle& style) const {
-  if (style.list_number != 0) {
-    auto found = numbered_lists_.find({style.list_number, style.list_level});
-    if (found == numbered_lists_.end() || found->second.isNull() ||
-        found->second->format().style() != style.list_style) {
-      return nullptr;
-    }
-    return found->second;
-  }
-  const bool continues = previous_list_style_.list_number == 0 &&
-                         previous_list_style_.list_style == style.list_style &&
-                         previous_list_style_.list_level == style.list_level;
-  return continues ? previous_list_.data() : nullptr;
+  lists_.Joined(style, list);
 }
 
 }  // namespace ombrel

@@ -5,14 +5,11 @@
 // paragraph after it.
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextList>
-#include <map>
-#include <utility>
 
+#include "ui/rtf_list_membership.h"
 #include "ui/rtf_paragraph_style.h"
 #include "ui/rtf_run_style.h"
 
@@ -34,7 +31,6 @@ class TRtfDocumentBuilder {
   void OpenParagraph();
   void FlushRun();
   void FormatParagraph(const TRtfParagraphStyle& style);
-  QTextList* ExistingList(const TRtfParagraphStyle& style) const;
 
   QTextCursor cursor_;
   QString run_text_;
@@ -43,13 +39,7 @@ class TRtfDocumentBuilder {
   // comes for it.
   bool paragraph_open_ = true;
   bool paragraph_used_ = false;
-
-  // A rich-edit list goes on while paragraphs of the same kind follow each
-  // other; a word processor's list (\lsN) at each level is one list wherever
-  // its paragraphs are.
-  QPointer<QTextList> previous_list_;
-  TRtfParagraphStyle previous_list_style_;
-  std::map<std::pair<int, int>, QPointer<QTextList>> numbered_lists_;
+  TRtfListMembership lists_;
 };
 
 }  // namespace ombrel

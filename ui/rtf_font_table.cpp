@@ -1,7 +1,9 @@
 #include "ui/rtf_font_table.h"
 
+#include <algorithm>
 #include <array>
 
+#include "ui/rtf_clean_text.h"
 #include "ui/rtf_code_page.h"
 
 namespace ombrel {
@@ -114,6 +116,7 @@ void TRtfFontTable::BeginFont(int number) {
   if (number < 0) return;
   fonts_[number] = TRtfFont{};
   entry_ = number;
+  entry_name_.clear();
   name_done_ = false;
 }
 
@@ -131,18 +134,20 @@ void TRtfFontTable::SetCodePage(int code_page) {
 
 void TRtfFontTable::AppendName(const QString& text) {
   TRtfFont* font = Entry();
-  if (font == nullptr) return;
-  for (QChar c : text) {
-    if (c == u';') {
-      name_done_ = true;
-    } else if (!name_done_) {
-      font->name += c;
-    }
-  }
+  if (font == nullptr || name_done_) return;
+  const qsizetype end = text.indexOf(QLatin1Char(';'));
+  name_done_ = end >= 0;
+  entry_name_ += text.left(std::min(end >= 0 ? end : text.size(), kMaxNameLength));
+  entry_name_.truncate(kMaxNameLength);
+  // The name is kept clean as it grows, so that it is ready however the
+  // table ends. A name is one line of text: tabs and line breaks are left out.
+  QString name = CleanText(entry_name_);
+  name.remove(QLatin1Char('\t'));
+  name.remove(QChar(QChar::LineSeparator));
+  font->name = name.trimmed();
 }
 
 void TRtfFontTable::EndFont() {
-  if (TRtfFont* font = Entry()) font->name = font->name.trimmed();
   entry_ = -1;
 }
 

@@ -33,8 +33,8 @@ struct TRtfFont {
 };
 
 // Filled while the reader is in the font table: each entry starts at its
-// \fN, collects its name up to the semicolon and ends there or at the end of
-// its group.
+// \fN and collects its name up to the semicolon; it ends at the next entry or
+// at the end of its group.
 class TRtfFontTable {
  public:
   void BeginFont(int number);
@@ -51,8 +51,13 @@ class TRtfFontTable {
  private:
   TRtfFont* Entry();
 
+  // Font names are short (the system's are at most 31 characters); what a
+  // name has beyond this is left out.
+  static constexpr qsizetype kMaxNameLength = 256;
+
   std::map<int, TRtfFont> fonts_;
-  int entry_ = -1;  // the number of the entry being read, -1 between entries
+  int entry_ = -1;      // the number of the entry being read, -1 between entries
+  QString entry_name_;  // its name as read, before cleaning
   bool name_done_ = false;
 };
 

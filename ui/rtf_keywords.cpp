@@ -130,6 +130,7 @@ constexpr TRtfKeywordEntry kEntries[] = {
     {"pnlvlbody", K::kNumberingBody},
     {"pnlvlcont", K::kNumberingContinue},
     {"pnlvl", K::kNumberingLevel},
+    {"pnstart", K::kNumberingStart},
 
     {"par", K::kParagraph},
     {"sect", K::kParagraph},

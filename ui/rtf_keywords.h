@@ -68,6 +68,7 @@ enum class TRtfKeyword {
   kNumberingBody,
   kNumberingContinue,
   kNumberingLevel,
+  kNumberingStart,
 
   // Text.
   kParagraph,  // \par and the breaks read as one: section, page, table row

@@ -32,6 +32,7 @@ constexpr int kMaxLengthTwips = 31680;
 constexpr int kMinHalfPoints = 2;
 constexpr int kMaxHalfPoints = 3276;
 constexpr int kMaxUnicodeSkip = 32;
+constexpr int kMaxListStart = 32767;
 
 enum class TDestination {
   kText,
@@ -343,6 +344,7 @@ bool TRtfReader::OnDestinationWord(TRtfKeyword keyword) {
       state.destination = TDestination::kNumbering;
       state.paragraph.numbering = TRtfNumberingState{};
       state.paragraph.numbering.active = true;
+      state.paragraph.numbering.own = true;
       return true;
     default:
       return false;
@@ -441,6 +443,9 @@ void TRtfReader::OnNumberingWord(const TRtfToken& token, const TRtfKeywordEntry*
     case TRtfKeyword::kNumberingLevel:
       numbering.level = std::clamp(token.parameter, 0, kMaxListLevel);
       break;
+    case TRtfKeyword::kNumberingStart:
+      numbering.start = std::clamp(token.parameter, 0, kMaxListStart);
+      break;
     default:
       break;
   }
@@ -475,6 +480,7 @@ void TRtfReader::OnTextWord(const TRtfToken& token, const TRtfKeywordEntry* entr
     case TRtfKeyword::kParagraph:
       builder_.EndParagraph(ParagraphStyleOfState(State().paragraph, Tables()),
                             RunStyleOfState(State().chars, Tables()));
+      State().paragraph.numbering.own = false;
       break;
     case TRtfKeyword::kCharacter:
       AppendText(QString(QChar(entry->character)));

@@ -54,6 +54,7 @@ TRtfParagraphStyle ParagraphStyleOfState(const TRtfParagraphState& state,
     style.list_number = state.list_number;
   } else {
     style.list_style = NumberingStyle(state.numbering);
+    if (state.numbering.own) style.list_start = state.numbering.start;
     // A rich-edit list's level shows only in its indent.
     style.list_level =
         std::clamp((state.left_twips + kListIndentTwips / 2) / kListIndentTwips, 1, kMaxListLevel);
@@ -61,6 +62,7 @@ TRtfParagraphStyle ParagraphStyleOfState(const TRtfParagraphState& state,
   if (!style.IsListItem()) {
     style.list_level = 0;
     style.list_number = 0;
+    style.list_start = 0;
   }
   return style;
 }

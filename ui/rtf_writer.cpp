@@ -219,9 +219,13 @@ void TRtfWriter::WriteNumbering(const QTextBlock& block, const TRtfParagraphStyl
     out_.Word("pnlvlbody");
     out_.Word("pnf", font);
     out_.Word("pnindent", 0);
-    out_.Word("pnstart", 1);
+    out_.Word("pnstart", style.list_start);
     out_.Word(PnWordOfListStyle(style.list_style));
-    const QString suffix = block.textList()->format().numberSuffix();
+    // Without a suffix of its own a list shows its numbers with a full stop.
+    const QTextListFormat list_format = block.textList()->format();
+    const QString suffix = list_format.hasProperty(QTextFormat::ListNumberSuffix)
+                               ? list_format.numberSuffix()
+                               : QStringLiteral(".");
     if (!suffix.isEmpty()) {
       out_.OpenGroup();
       out_.Word("pntxta");

@@ -49,7 +49,8 @@ std::string BlockDescription(const QTextBlock& block) {
   std::ostringstream out;
   out << AlignmentName(format.alignment());
   if (const QTextList* list = block.textList()) {
-    out << " list " << ListName(list->format().style()) << '/' << list->format().indent();
+    out << " list " << ListName(list->format().style()) << '/' << list->format().indent() << " #"
+        << list->itemNumber(block) + 1;
   } else {
     if (format.leftMargin() != 0) out << " left " << format.leftMargin();
     if (format.textIndent() != 0) out << " first " << format.textIndent();

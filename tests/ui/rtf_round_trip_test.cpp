@@ -88,16 +88,27 @@ const std::vector<TRoundTripCase>& RoundTripCases() {
            "\\pard\\f0\\fs20 Intro\\par\r\n"
            "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
            "\\fi-360\\li720 one\\par\r\n{\\pntext\\f1\\'B7\\tab}two\\par\r\n\\pard after\\par"),
-       {"left: \"Intro\"{Arial 10}", "left list disc/1: \"one\"{Arial 10}",
-        "left list disc/1: \"two\"{Arial 10}", "left: \"after\"{Arial 10}"}},
+       {"left: \"Intro\"{Arial 10}", "left list disc/1 #1: \"one\"{Arial 10}",
+        "left list disc/1 #2: \"two\"{Arial 10}", "left: \"after\"{Arial 10}"}},
       {"NumberedAndNestedLists",
        RichEdit("\\pard{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec"
                 "{\\pntxta.}}\\fi-360\\li720\\f0\\fs20 first\\par{\\pntext\\f0 2.\\tab}second\\par"
                 "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
                 "\\fi-360\\li1440 nested\\par\\pard{\\pntext\\f0 a.\\tab}{\\*\\pn\\pnlvlbody"
                 "\\pnlcltr{\\pntxta.}}\\fi-360\\li720 letter\\par"),
-       {"left list decimal/1: \"first\"{Arial 10}", "left list decimal/1: \"second\"{Arial 10}",
-        "left list disc/2: \"nested\"{Arial 10}", "left list lower-alpha/1: \"letter\"{Arial 10}"}},
+       {"left list decimal/1 #1: \"first\"{Arial 10}",
+        "left list decimal/1 #2: \"second\"{Arial 10}", "left list disc/2 #1: \"nested\"{Arial 10}",
+        "left list lower-alpha/1 #1: \"letter\"{Arial 10}"}},
+      {"WordProcessorListsGoOnCountingAfterAnInterruption",
+       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\*\\listtable{\\list\\listtemplateid7"
+       "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+       "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}}"
+       "\\listid42}}{\\*\\listoverridetable{\\listoverride\\listid42\\listoverridecount0\\ls1}}"
+       "\\pard\\ls1\\ilvl0\\f0\\fs20 one\\par two\\par\\pard\\ls1\\ilvl1 sub\\par\\pard note\\par"
+       "\\pard\\ls1\\ilvl0 three\\par}",
+       {"left list decimal/1 #1: \"one\"{Arial 10}", "left list decimal/1 #2: \"two\"{Arial 10}",
+        "left list lower-roman/2 #1: \"sub\"{Arial 10}", "left: \"note\"{Arial 10}",
+        "left list decimal/1 #3: \"three\"{Arial 10}"}},
       {"TabsAndLineBreaks",
        RichEdit("\\pard\\f0\\fs20 a\\tab b\\line c\\par d\\par"),
        {"left: \"a\\tb\\nc\"{Arial 10}", "left: \"d\"{Arial 10}"}},
