@@ -1,7 +1,5 @@
 #include "ui/rtf_list_membership.h"
 
-#include "ui/rtf_list_style.h"
-
 namespace ombrel {
 
 QTextList* TRtfListMembership::ListToContinue(const TRtfParagraphStyle& style) {
@@ -13,7 +11,7 @@ QTextList* TRtfListMembership::ListToContinue(const TRtfParagraphStyle& style) {
     }
     return found->second;
   }
-  if (style.list_start > 0 && !IsBulletStyle(style.list_style)) {
+  if (style.list_start > 0) {
     return style.list_start > 1 ? LatestListWithCount(style, style.list_start - 1) : nullptr;
   }
   const bool continues = previous_style_.list_number == 0 &&

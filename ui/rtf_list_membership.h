@@ -2,10 +2,10 @@
 //
 // A word processor's list (\lsN) at each level is one list wherever its
 // paragraphs are. A rich-edit list goes on while paragraphs of the same kind
-// follow each other; a numbered paragraph whose numbering says where it
-// starts (\pnstartN, which the writer gives every numbered paragraph) joins
-// the latest list of its kind that has N-1 items, so that a list interrupted
-// by other paragraphs goes on counting, and starts a new list otherwise.
+// follow each other; a paragraph whose numbering says where it starts
+// (\pnstartN, which the writer gives every list paragraph) joins the latest
+// list of its kind that has N-1 items, so that a list interrupted by other
+// paragraphs goes on counting, and starts a new list otherwise.
 #pragma once
 
 #include <QPointer>

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <array>
 
-#include "ui/rtf_list_style.h"
-
 namespace ombrel {
 namespace {
 
@@ -88,7 +86,7 @@ TRtfParagraphStyle ParagraphStyleOf(const QTextBlock& block) {
     style.list_level = std::max(1, list->format().indent());
     style.left_twips = style.list_level * kListIndentTwips;
     style.first_line_twips = -kListHangTwips;
-    if (!IsBulletStyle(style.list_style)) style.list_start = list->itemNumber(block) + 1;
+    style.list_start = list->itemNumber(block) + 1;
   } else {
     style.left_twips = Twips(format.leftMargin());
     style.first_line_twips = Twips(format.textIndent());

@@ -29,8 +29,8 @@ struct TRtfParagraphStyle {
   QTextListFormat::Style list_style = QTextListFormat::ListStyleUndefined;
   int list_level = 0;   // 1 for a list's outermost level
   int list_number = 0;  // the word processor's list (\lsN); 0 for a rich-edit list
-  // The number of a rich-edit list's numbered paragraph when its numbering
-  // gives it (\pnstartN); 0 when it does not.
+  // The number of a rich-edit list's paragraph when its numbering gives it
+  // (\pnstartN); 0 when it does not.
   int list_start = 0;
 
   bool IsListItem() const { return list_style != QTextListFormat::ListStyleUndefined; }

@@ -22,7 +22,7 @@ struct TRtfCharState {
   bool underline = false;
   bool strike = false;
   bool hidden = false;
-  int color = 0;      // colour table entry; the first is usually automatic
+  int color = -1;     // colour table entry; -1 (none given) is the automatic colour
   int highlight = 0;  // 0: none
   TRtfVerticalPosition vertical = TRtfVerticalPosition::kBaseline;
 };

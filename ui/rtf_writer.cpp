@@ -211,6 +211,7 @@ void TRtfWriter::WriteNumbering(const QTextBlock& block, const TRtfParagraphStyl
     out_.Word("pnlvlblt");
     out_.Word("pnf", font);
     out_.Word("pnindent", 0);
+    out_.Word("pnstart", style.list_start);
     out_.OpenGroup();
     out_.Word("pntxtb");
     out_.HexByte(kSymbolBullet);

@@ -101,9 +101,10 @@ TEST(RtfWriter, BulletsAsARichEditControlWritesThem) {
   EXPECT_TRUE(ContainsSequence(
       tokens, {"{", "\\f1", "\\ftech", "\\fprq2", "\\fcharset2", "text Symbol;", "}"}));
   EXPECT_TRUE(ContainsSequence(
-      tokens, {"\\pard",   "{",        "\\pntext", "\\f1",       "hex b7",   "\\tab",       "}",
-               "{",        "symbol *", "\\pn",     "\\pnlvlblt", "\\pnf1",   "\\pnindent0", "{",
-               "\\pntxtb", "hex b7",   "}",        "}",          "\\fi-360", "\\li720"}));
+      tokens,
+      {"\\pard", "{",        "\\pntext", "\\f1",       "hex b7", "\\tab",       "}",
+       "{",      "symbol *", "\\pn",     "\\pnlvlblt", "\\pnf1", "\\pnindent0", "\\pnstart1",
+       "{",      "\\pntxtb", "hex b7",   "}",          "}",      "\\fi-360",    "\\li720"}));
 }
 
 TEST(RtfWriter, NumberedParagraphsShowTheirNumbers) {
