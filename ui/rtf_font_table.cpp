@@ -64,47 +64,38 @@ constexpr std::array<const char*, 4> kSymbolFonts = {"Symbol", "Wingdings", "Web
 }  // namespace
 
 bool FontFamilyOfWord(std::string_view word, TRtfFontFamily& family) {
-  for (const TFamilyWord& entry : kFamilyWords) {
-    if (entry.word == word) {
-      family = entry.family;
-      return true;
-    }
-  }
-  return false;
+  const auto found = std::ranges::find(kFamilyWords, word, &TFamilyWord::word);
+  if (found == kFamilyWords.end()) return false;
+  family = found->family;
+  return true;
 }
 
 std::string_view WordOfFontFamily(TRtfFontFamily family) {
-  for (const TFamilyWord& entry : kFamilyWords) {
-    if (entry.family == family) return entry.word;
-  }
-  return "fnil";
+  const auto found = std::ranges::find(kFamilyWords, family, &TFamilyWord::family);
+  return found != kFamilyWords.end() ? found->word : kFamilyWords[0].word;
 }
 
 QFont::StyleHint StyleHintOf(TRtfFontFamily family) {
-  for (const TFamilyWord& entry : kFamilyWords) {
-    if (entry.family == family) return entry.hint;
-  }
-  return QFont::AnyStyle;
+  const auto found = std::ranges::find(kFamilyWords, family, &TFamilyWord::family);
+  return found != kFamilyWords.end() ? found->hint : QFont::AnyStyle;
 }
 
 TRtfFontFamily FontFamilyOf(QFont::StyleHint hint, const QString& name) {
   if (hint != QFont::AnyStyle) {
-    for (const TFamilyWord& entry : kFamilyWords) {
-      if (entry.hint == hint) return entry.family;
-    }
+    const auto found = std::ranges::find(kFamilyWords, hint, &TFamilyWord::hint);
+    if (found != kFamilyWords.end()) return found->family;
   }
   if (IsSymbolFont(name)) return TRtfFontFamily::kTech;
-  for (const TKnownFont& known : kKnownFonts) {
-    if (name.compare(QLatin1String(known.name), Qt::CaseInsensitive) == 0) return known.family;
-  }
-  return TRtfFontFamily::kNil;
+  const auto known = std::ranges::find_if(kKnownFonts, [&](const TKnownFont& font) {
+    return name.compare(QLatin1String(font.name), Qt::CaseInsensitive) == 0;
+  });
+  return known != kKnownFonts.end() ? known->family : TRtfFontFamily::kNil;
 }
 
 bool IsSymbolFont(const QString& name) {
-  for (const char* symbol : kSymbolFonts) {
-    if (name.compare(QLatin1String(symbol), Qt::CaseInsensitive) == 0) return true;
-  }
-  return false;
+  return std::ranges::any_of(kSymbolFonts, [&](const char* symbol) {
+    return name.compare(QLatin1String(symbol), Qt::CaseInsensitive) == 0;
+  });
 }
 
 int TRtfFont::CodePage() const {

@@ -1,5 +1,6 @@
 #include "ui/rtf_list_style.h"
 
+#include <algorithm>
 #include <array>
 
 namespace ombrel {
@@ -26,21 +27,16 @@ constexpr int kNoNumber = 255;
 }  // namespace
 
 bool ListStyleOfPnWord(std::string_view word, QTextListFormat::Style& style) {
-  for (const TListKind& kind : kListKinds) {
-    if (kind.pn_word == word) {
-      style = kind.style;
-      return true;
-    }
-  }
-  return false;
+  const auto found = std::ranges::find(kListKinds, word, &TListKind::pn_word);
+  if (found == kListKinds.end()) return false;
+  style = found->style;
+  return true;
 }
 
 std::string_view PnWordOfListStyle(QTextListFormat::Style style) {
   if (IsBulletStyle(style)) return kListKinds[0].pn_word;
-  for (const TListKind& kind : kListKinds) {
-    if (kind.style == style) return kind.pn_word;
-  }
-  return "pndec";
+  const auto found = std::ranges::find(kListKinds, style, &TListKind::style);
+  return found != kListKinds.end() ? found->pn_word : "pndec";
 }
 
 bool IsBulletStyle(QTextListFormat::Style style) {
@@ -50,10 +46,8 @@ bool IsBulletStyle(QTextListFormat::Style style) {
 
 QTextListFormat::Style ListStyleOfLevelNumbering(int number_format) {
   if (number_format == kNoNumber) return QTextListFormat::ListStyleUndefined;
-  for (const TListKind& kind : kListKinds) {
-    if (kind.level_number_format == number_format) return kind.style;
-  }
-  return QTextListFormat::ListDecimal;
+  const auto found = std::ranges::find(kListKinds, number_format, &TListKind::level_number_format);
+  return found != kListKinds.end() ? found->style : QTextListFormat::ListDecimal;
 }
 
 }  // namespace ombrel

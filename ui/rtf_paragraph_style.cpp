@@ -42,22 +42,17 @@ qreal Pixels(int twips) {
 }  // namespace
 
 bool AlignmentOfWord(std::string_view word, Qt::Alignment& alignment) {
-  for (const TAlignmentWord& entry : kAlignmentWords) {
-    if (entry.word == word) {
-      alignment = entry.alignment;
-      return true;
-    }
-  }
-  return false;
+  const auto found = std::ranges::find(kAlignmentWords, word, &TAlignmentWord::word);
+  if (found == kAlignmentWords.end()) return false;
+  alignment = found->alignment;
+  return true;
 }
 
 std::string_view WordOfAlignment(Qt::Alignment alignment) {
   alignment = HorizontalAlignment(alignment);
   if (alignment == Qt::AlignLeft) return {};
-  for (const TAlignmentWord& entry : kAlignmentWords) {
-    if (entry.alignment == alignment) return entry.word;
-  }
-  return {};
+  const auto found = std::ranges::find(kAlignmentWords, alignment, &TAlignmentWord::alignment);
+  return found != kAlignmentWords.end() ? found->word : std::string_view();
 }
 
 QTextBlockFormat BlockFormatOf(const TRtfParagraphStyle& style) {

@@ -454,7 +454,7 @@ void TRtfReader::OnNumberingWord(const TRtfToken& token, const TRtfKeywordEntry*
 void TRtfReader::OnTextWord(const TRtfToken& token, const TRtfKeywordEntry* entry) {
   Qt::Alignment alignment;
   if (AlignmentOfWord(token.text, alignment)) {
-    State().paragraph.alignment = alignment;
+    State().paragraph.style.alignment = alignment;
     return;
   }
   if (entry == nullptr) return;
@@ -502,24 +502,24 @@ void TRtfReader::OnCharacterWord(const TRtfToken& token, TRtfKeyword keyword) {
       chars.font = std::max(0, token.parameter);
       break;
     case TRtfKeyword::kFontSize:
-      chars.half_points = token.has_parameter
-                              ? std::clamp(token.parameter, kMinHalfPoints, kMaxHalfPoints)
-                              : kRtfDefaultHalfPoints;
+      chars.style.half_points = token.has_parameter
+                                    ? std::clamp(token.parameter, kMinHalfPoints, kMaxHalfPoints)
+                                    : kRtfDefaultHalfPoints;
       break;
     case TRtfKeyword::kBold:
-      chars.bold = SwitchValue(token);
+      chars.style.bold = SwitchValue(token);
       break;
     case TRtfKeyword::kItalic:
-      chars.italic = SwitchValue(token);
+      chars.style.italic = SwitchValue(token);
       break;
     case TRtfKeyword::kUnderline:
-      chars.underline = SwitchValue(token);
+      chars.style.underline = SwitchValue(token);
       break;
     case TRtfKeyword::kUnderlineNone:
-      chars.underline = false;
+      chars.style.underline = false;
       break;
     case TRtfKeyword::kStrike:
-      chars.strike = SwitchValue(token);
+      chars.style.strike = SwitchValue(token);
       break;
     case TRtfKeyword::kHidden:
       chars.hidden = SwitchValue(token);
@@ -531,13 +531,13 @@ void TRtfReader::OnCharacterWord(const TRtfToken& token, TRtfKeyword keyword) {
       chars.highlight = token.parameter;
       break;
     case TRtfKeyword::kSuperscript:
-      chars.vertical = TRtfVerticalPosition::kSuperscript;
+      chars.style.vertical = TRtfVerticalPosition::kSuperscript;
       break;
     case TRtfKeyword::kSubscript:
-      chars.vertical = TRtfVerticalPosition::kSubscript;
+      chars.style.vertical = TRtfVerticalPosition::kSubscript;
       break;
     case TRtfKeyword::kNoSuperSub:
-      chars.vertical = TRtfVerticalPosition::kBaseline;
+      chars.style.vertical = TRtfVerticalPosition::kBaseline;
       break;
     default:
       break;
@@ -551,19 +551,19 @@ void TRtfReader::OnParagraphWord(const TRtfToken& token, TRtfKeyword keyword) {
       paragraph = TRtfParagraphState{};
       break;
     case TRtfKeyword::kLeftIndent:
-      paragraph.left_twips = ClampedLength(token.parameter);
+      paragraph.style.left_twips = ClampedLength(token.parameter);
       break;
     case TRtfKeyword::kRightIndent:
-      paragraph.right_twips = ClampedLength(token.parameter);
+      paragraph.style.right_twips = ClampedLength(token.parameter);
       break;
     case TRtfKeyword::kFirstLineIndent:
-      paragraph.first_line_twips = ClampedLength(token.parameter);
+      paragraph.style.first_line_twips = ClampedLength(token.parameter);
       break;
     case TRtfKeyword::kSpaceBefore:
-      paragraph.before_twips = std::clamp(token.parameter, 0, kMaxLengthTwips);
+      paragraph.style.before_twips = std::clamp(token.parameter, 0, kMaxLengthTwips);
       break;
     case TRtfKeyword::kSpaceAfter:
-      paragraph.after_twips = std::clamp(token.parameter, 0, kMaxLengthTwips);
+      paragraph.style.after_twips = std::clamp(token.parameter, 0, kMaxLengthTwips);
       break;
     case TRtfKeyword::kListNumber:
       paragraph.list_number = token.parameter;

@@ -22,18 +22,12 @@ QTextListFormat::Style NumberingStyle(const TRtfNumberingState& numbering) {
 }  // namespace
 
 TRtfRunStyle RunStyleOfState(const TRtfCharState& state, const TRtfDocumentTables& tables) {
-  TRtfRunStyle style;
+  TRtfRunStyle style = state.style;
   if (const TRtfFont* font =
           tables.fonts.Find(state.font >= 0 ? state.font : tables.default_font)) {
     style.family = font->name;
     style.hint = StyleHintOf(font->family);
   }
-  style.half_points = state.half_points;
-  style.bold = state.bold;
-  style.italic = state.italic;
-  style.underline = state.underline;
-  style.strike = state.strike;
-  style.vertical = state.vertical;
   style.color = tables.colors.Find(state.color);
   if (state.highlight != 0) style.highlight = tables.colors.Find(state.highlight);
   return style;
@@ -41,13 +35,7 @@ TRtfRunStyle RunStyleOfState(const TRtfCharState& state, const TRtfDocumentTable
 
 TRtfParagraphStyle ParagraphStyleOfState(const TRtfParagraphState& state,
                                          const TRtfDocumentTables& tables) {
-  TRtfParagraphStyle style;
-  style.alignment = state.alignment;
-  style.left_twips = state.left_twips;
-  style.right_twips = state.right_twips;
-  style.first_line_twips = state.first_line_twips;
-  style.before_twips = state.before_twips;
-  style.after_twips = state.after_twips;
+  TRtfParagraphStyle style = state.style;
   if (state.list_number != 0) {
     style.list_style = tables.lists.StyleOf(state.list_number, state.list_level);
     style.list_level = state.list_level + 1;
@@ -57,7 +45,7 @@ TRtfParagraphStyle ParagraphStyleOfState(const TRtfParagraphState& state,
     if (state.numbering.own) style.list_start = state.numbering.start;
     // A rich-edit list's level shows only in its indent.
     style.list_level =
-        std::clamp((state.left_twips + kListIndentTwips / 2) / kListIndentTwips, 1, kMaxListLevel);
+        std::clamp((style.left_twips + kListIndentTwips / 2) / kListIndentTwips, 1, kMaxListLevel);
   }
   if (!style.IsListItem()) {
     style.list_level = 0;

@@ -15,16 +15,13 @@ class TRtfFontTable;
 class TRtfListTable;
 
 struct TRtfCharState {
-  int font = -1;  // -1: the document's default font (\deffN)
-  int half_points = kRtfDefaultHalfPoints;
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strike = false;
-  bool hidden = false;
+  // Size, styles and position as they are; the family and the colours come
+  // from the numbers below once the tables are known.
+  TRtfRunStyle style;
+  int font = -1;      // -1: the document's default font (\deffN)
   int color = -1;     // colour table entry; -1 (none given) is the automatic colour
   int highlight = 0;  // 0: none
-  TRtfVerticalPosition vertical = TRtfVerticalPosition::kBaseline;
+  bool hidden = false;
 };
 
 // A rich-edit control's numbering of the paragraph ({\*\pn...}).
@@ -42,12 +39,9 @@ struct TRtfNumberingState {
 };
 
 struct TRtfParagraphState {
-  Qt::Alignment alignment = Qt::AlignLeft;
-  int left_twips = 0;
-  int right_twips = 0;
-  int first_line_twips = 0;
-  int before_twips = 0;
-  int after_twips = 0;
+  // Alignment, indents and spacing as they are; the list comes from the
+  // fields below once the tables are known.
+  TRtfParagraphStyle style;
   int list_number = 0;  // \lsN
   int list_level = 0;   // \ilvlN
   TRtfNumberingState numbering;

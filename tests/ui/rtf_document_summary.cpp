@@ -47,11 +47,8 @@ std::string ListName(QTextListFormat::Style style) {
 std::string BlockDescription(const QTextBlock& block) {
   const QTextBlockFormat format = block.blockFormat();
   std::ostringstream out;
-  out << AlignmentName(format.alignment());
-  if (const QTextList* list = block.textList()) {
-    out << " list " << ListName(list->format().style()) << '/' << list->format().indent() << " #"
-        << list->itemNumber(block) + 1;
-  } else {
+  out << ParagraphOf(block);
+  if (block.textList() == nullptr) {
     if (format.leftMargin() != 0) out << " left " << format.leftMargin();
     if (format.textIndent() != 0) out << " first " << format.textIndent();
   }
@@ -61,7 +58,19 @@ std::string BlockDescription(const QTextBlock& block) {
   return out.str();
 }
 
-std::string RunDescription(const QTextCharFormat& format, const QFont& default_font) {
+}  // namespace
+
+std::string ParagraphOf(const QTextBlock& block) {
+  std::ostringstream out;
+  out << AlignmentName(block.blockFormat().alignment());
+  if (const QTextList* list = block.textList()) {
+    out << " list " << ListName(list->format().style()) << '/' << list->format().indent() << " #"
+        << list->itemNumber(block) + 1;
+  }
+  return out.str();
+}
+
+std::string LooksOf(const QTextCharFormat& format, const QFont& default_font) {
   const QStringList families = format.fontFamilies().toStringList();
   std::ostringstream out;
   out << (families.isEmpty() ? default_font.family() : families.first()).toStdString() << ' '
@@ -94,8 +103,6 @@ std::string RunDescription(const QTextCharFormat& format, const QFont& default_f
   return out.str();
 }
 
-}  // namespace
-
 std::vector<std::string> SummaryOf(const QTextDocument& document) {
   std::vector<std::string> lines;
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -107,7 +114,7 @@ std::vector<std::string> SummaryOf(const QTextDocument& document) {
       run_text.clear();
     };
     for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const std::string format = RunDescription(it.fragment().charFormat(), document.defaultFont());
+      const std::string format = LooksOf(it.fragment().charFormat(), document.defaultFont());
       if (format != run_format) flush();
       run_format = format;
       run_text += Visible(it.fragment().text());

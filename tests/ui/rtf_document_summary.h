@@ -6,6 +6,9 @@
 // from the document's default font.
 #pragma once
 
+#include <QFont>
+#include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextDocument>
 #include <string>
 #include <vector>
@@ -13,5 +16,13 @@
 namespace ombrel::rtf_test {
 
 std::vector<std::string> SummaryOf(const QTextDocument& document);
+
+// What a paragraph is: its alignment and, for a list item, "list
+// kind/level #number" ("centre", "left list disc/1 #2").
+std::string ParagraphOf(const QTextBlock& block);
+
+// How a run looks: "Arial 10 b i u s sup #ff0000 on #ffff00" (family, size
+// in points, then only what it has).
+std::string LooksOf(const QTextCharFormat& format, const QFont& default_font);
 
 }  // namespace ombrel::rtf_test

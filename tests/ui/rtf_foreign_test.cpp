@@ -62,25 +62,20 @@ class RtfForeign : public testing::Test {
     return {};
   }
 
-  static QString FamilyOf(const QTextCharFormat& format) {
-    return format.fontFamilies().toStringList().value(0);
-  }
+  struct TExpectedRun {
+    const char16_t* text;
+    const char* looks;      // as rtf_test::LooksOf tells it
+    const char* paragraph;  // as rtf_test::ParagraphOf tells it
+  };
 
-  static QString ColorOf(const QTextCharFormat& format) {
-    return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color().name()
-                                                            : QStringLiteral("auto");
-  }
-
-  // "disc/1 #2": the list's kind, level and the paragraph's number; "none".
-  std::string ListOf(const QString& text) const {
-    const QTextBlock block = BlockWith(text);
-    const QTextList* list = block.textList();
-    if (list == nullptr) return "none";
-    const char* kind = list->format().style() == QTextListFormat::ListDisc      ? "disc"
-                       : list->format().style() == QTextListFormat::ListDecimal ? "decimal"
-                                                                                : "other";
-    return std::string(kind) + "/" + std::to_string(list->format().indent()) + " #" +
-           std::to_string(list->itemNumber(block) + 1);
+  // Checks how the run that holds all of each text looks, and its paragraph.
+  void ExpectRuns(std::initializer_list<TExpectedRun> runs) const {
+    for (const TExpectedRun& run : runs) {
+      const QString text = Text(run.text);
+      EXPECT_EQ(rtf_test::LooksOf(FormatOf(text), document_.defaultFont()), run.looks)
+          << text.toStdString();
+      EXPECT_EQ(rtf_test::ParagraphOf(BlockWith(text)), run.paragraph) << text.toStdString();
+    }
   }
 
   QTextDocument document_;
@@ -107,38 +102,23 @@ TEST_F(RtfForeign, WordProcessorReportKeepsOnlyTheBodyText) {
 
 TEST_F(RtfForeign, WordProcessorReportFormatting) {
   Load("report.rtf");
-  const QTextCharFormat heading = FormatOf(Text(u"Quarterly ideas"));
-  EXPECT_EQ(FamilyOf(heading), Text(u"Calibri Light"));
-  EXPECT_EQ(heading.fontPointSize(), 16);
-  EXPECT_EQ(heading.fontWeight(), QFont::Bold);
-  EXPECT_EQ(ColorOf(heading), Text(u"#ff0000"));
-  EXPECT_EQ(BlockWith(Text(u"Quarterly ideas")).blockFormat().alignment(), Qt::AlignHCenter);
-
-  const QTextCharFormat body = FormatOf(Text(u"The plan"));
-  EXPECT_EQ(FamilyOf(body), Text(u"Calibri"));
-  EXPECT_EQ(body.fontPointSize(), 11);
-  EXPECT_EQ(body.fontWeight(), QFont::Normal);
-  EXPECT_EQ(ColorOf(body), Text(u"auto"));
-  EXPECT_EQ(FormatOf(Text(u"bold")).fontWeight(), QFont::Bold);
-  EXPECT_TRUE(FormatOf(Text(u"italic")).fontItalic());
-  EXPECT_TRUE(FormatOf(Text(u"underlined")).fontUnderline());
-  const QTextCharFormat link = FormatOf(Text(u"link to the plan"));
-  EXPECT_TRUE(link.fontUnderline());
-  EXPECT_EQ(ColorOf(link), Text(u"#0563c1"));
-
-  EXPECT_EQ(BlockWith(Text(u"Thanks")).blockFormat().alignment(), Qt::AlignRight);
-  EXPECT_EQ(FamilyOf(FormatOf(Text(u"Петр"))), Text(u"Times New Roman Cyr"));
-  EXPECT_EQ(FamilyOf(FormatOf(Text(u"αβγ"))), Text(u"Times New Roman Greek"));
-}
-
-TEST_F(RtfForeign, WordProcessorReportLists) {
-  Load("report.rtf");
-  EXPECT_EQ(ListOf(Text(u"First point")), "disc/1 #1");
-  EXPECT_EQ(ListOf(Text(u"Second point")), "disc/1 #2");
-  EXPECT_EQ(ListOf(Text(u"Sub point")), "disc/2 #1");
-  EXPECT_EQ(ListOf(Text(u"Gather notes")), "decimal/1 #1");
-  EXPECT_EQ(ListOf(Text(u"Sort them")), "decimal/1 #2");
-  EXPECT_EQ(ListOf(Text(u"Idea")), "none");
+  ExpectRuns({
+      {u"Quarterly ideas", "Calibri Light 16 b #ff0000", "centre"},
+      {u"The plan", "Calibri 11", "left"},
+      {u"bold", "Calibri 11 b", "left"},
+      {u"italic", "Calibri 11 i", "left"},
+      {u"underlined", "Calibri 11 u", "left"},
+      {u"link to the plan", "Calibri 11 u #0563c1", "left"},
+      {u"First point", "Calibri 11", "left list disc/1 #1"},
+      {u"Second point", "Calibri 11", "left list disc/1 #2"},
+      {u"Sub point", "Calibri 11", "left list disc/2 #1"},
+      {u"Gather notes", "Calibri 11", "left list decimal/1 #1"},
+      {u"Sort them", "Calibri 11", "left list decimal/1 #2"},
+      {u"Idea", "Calibri 11", "left"},
+      {u"Thanks", "Calibri 11", "right"},
+      {u"Петр", "Times New Roman Cyr 11", "right"},
+      {u"αβγ", "Times New Roman Greek 11", "right"},
+  });
 }
 
 TEST_F(RtfForeign, OfficeSuiteNotes) {
@@ -152,30 +132,23 @@ TEST_F(RtfForeign, OfficeSuiteNotes) {
                          Text(u"First step"), Text(u"Second step"),
                          Text(u"code\tsample\u2028next line"), Text(u"Done: 已作 \U0001F5FC")}));
 
-  const QTextCharFormat heading = FormatOf(Text(u"Meeting notes"));
-  EXPECT_EQ(FamilyOf(heading), Text(u"Liberation Sans"));
-  EXPECT_EQ(heading.fontPointSize(), 14);
-  EXPECT_EQ(heading.fontWeight(), QFont::Bold);
-  EXPECT_EQ(FamilyOf(FormatOf(Text(u"We met"))), Text(u"Liberation Serif"));
-  EXPECT_EQ(ColorOf(FormatOf(Text(u"Red remark"))), Text(u"#c9211e"));
-  EXPECT_EQ(FormatOf(Text(u"strong words")).fontWeight(), QFont::Bold);
-  EXPECT_EQ(FormatOf(Text(u"marked")).background().color().name(), Text(u"#ffff00"));
-  EXPECT_TRUE(FormatOf(Text(u"struck")).fontStrikeOut());
-  EXPECT_EQ(FormatOf(Text(u"2")).verticalAlignment(), QTextCharFormat::AlignSubScript);
-  EXPECT_EQ(BlockWith(Text(u"Centred")).blockFormat().alignment(), Qt::AlignHCenter);
-  const QTextCharFormat right = FormatOf(Text(u"Right, blue"));
-  EXPECT_TRUE(right.fontItalic());
-  EXPECT_EQ(ColorOf(right), Text(u"#2a6099"));
-  EXPECT_EQ(BlockWith(Text(u"Right, blue")).blockFormat().alignment(), Qt::AlignRight);
-  const QTextCharFormat code = FormatOf(Text(u"code"));
-  EXPECT_EQ(FamilyOf(code), Text(u"Liberation Mono"));
-  EXPECT_EQ(code.fontPointSize(), 10);
-
-  EXPECT_EQ(ListOf(Text(u"Item one")), "disc/1 #1");
-  EXPECT_EQ(ListOf(Text(u"Nested item")), "disc/2 #1");
-  EXPECT_EQ(ListOf(Text(u"Item two")), "disc/1 #2");
-  EXPECT_EQ(ListOf(Text(u"First step")), "decimal/1 #1");
-  EXPECT_EQ(ListOf(Text(u"Second step")), "decimal/1 #2");
+  ExpectRuns({
+      {u"Meeting notes", "Liberation Sans 14 b", "left"},
+      {u"We met", "Liberation Serif 12", "left"},
+      {u"Red remark", "Liberation Serif 12 #c9211e", "left"},
+      {u"strong words", "Liberation Serif 12 b", "left"},
+      {u"marked", "Liberation Serif 12 on #ffff00", "left"},
+      {u"struck", "Liberation Serif 12 s", "left"},
+      {u"2", "Liberation Serif 12 sub", "left"},
+      {u"Centred", "Liberation Serif 12", "centre"},
+      {u"Right, blue", "Liberation Serif 12 i #2a6099", "right"},
+      {u"Item one", "Liberation Serif 12", "left list disc/1 #1"},
+      {u"Nested item", "Liberation Serif 12", "left list disc/2 #1"},
+      {u"Item two", "Liberation Serif 12", "left list disc/1 #2"},
+      {u"First step", "Liberation Serif 12", "left list decimal/1 #1"},
+      {u"Second step", "Liberation Serif 12", "left list decimal/1 #2"},
+      {u"code", "Liberation Mono 10", "left"},
+  });
 }
 
 TEST_F(RtfForeign, OldEditorMacintoshText) {
@@ -183,30 +156,27 @@ TEST_F(RtfForeign, OldEditorMacintoshText) {
   EXPECT_EQ(Paragraphs(),
             QStringList({Text(u"Café notes"), Text(u"Crème brûlée, “quoted” and Élan • bullet"),
                          Text(u"Blue Geneva black"), Text(u"mono")}));
-  const QTextCharFormat title = FormatOf(Text(u"Café notes"));
-  EXPECT_EQ(FamilyOf(title), Text(u"Helvetica"));
-  EXPECT_EQ(title.fontPointSize(), 18);
-  EXPECT_EQ(title.fontWeight(), QFont::Bold);
-  EXPECT_EQ(BlockWith(Text(u"Café notes")).blockFormat().alignment(), Qt::AlignHCenter);
   // Its colour table has no automatic entry: \cf0 is its first colour, and
   // text that names no colour keeps the automatic one.
-  EXPECT_EQ(ColorOf(FormatOf(Text(u"Blue Geneva"))), Text(u"#0000ff"));
-  EXPECT_EQ(ColorOf(FormatOf(Text(u"black"))), Text(u"#000000"));
-  EXPECT_EQ(ColorOf(FormatOf(Text(u"Crème"))), Text(u"auto"));
-  EXPECT_EQ(FamilyOf(FormatOf(Text(u"mono"))), Text(u"Courier"));
+  ExpectRuns({
+      {u"Café notes", "Helvetica 18 b", "centre"},
+      {u"Crème", "Times 12", "left"},
+      {u"Blue Geneva", "Geneva 10 #0000ff", "left"},
+      {u"black", "Geneva 10 #000000", "left"},
+      {u"mono", "Courier 10", "left"},
+  });
 }
 
 TEST_F(RtfForeign, RichEditCyrillicNote) {
   Load("rich_edit_cyrillic.rtf");
   EXPECT_EQ(Paragraphs(), QStringList({Text(u"Привет, мир! Hello."), Text(u"первый"),
                                        Text(u"второй"), QString()}));
-  const QTextCharFormat world = FormatOf(Text(u"мир"));
-  EXPECT_EQ(FamilyOf(world), Text(u"Arial CYR"));
-  EXPECT_EQ(world.fontWeight(), QFont::Bold);
-  EXPECT_EQ(ColorOf(world), Text(u"#008000"));
-  EXPECT_EQ(FamilyOf(FormatOf(Text(u" Hello."))), Text(u"Arial"));
-  EXPECT_EQ(ListOf(Text(u"первый")), "disc/1 #1");
-  EXPECT_EQ(ListOf(Text(u"второй")), "disc/1 #2");
+  ExpectRuns({
+      {u"мир", "Arial CYR 10 b #008000", "left"},
+      {u" Hello.", "Arial 10", "left"},
+      {u"первый", "Arial CYR 10", "left list disc/1 #1"},
+      {u"второй", "Arial CYR 10", "left list disc/1 #2"},
+  });
 }
 
 class RtfForeignRoundTrip : public testing::TestWithParam<const char*> {};
