@@ -6,9 +6,17 @@
 
 namespace ombrel {
 
-TRtfDocumentBuilder::TRtfDocumentBuilder(QTextDocument& document) : cursor_(&document) {
-  document.clear();
-  cursor_ = QTextCursor(&document);
+TRtfDocumentBuilder::TRtfDocumentBuilder(QTextDocument& document)
+    : document_(document), undo_enabled_(document.isUndoRedoEnabled()) {
+  document_.setUndoRedoEnabled(false);
+  document_.clear();
+  cursor_ = QTextCursor(&document_);
+  cursor_.beginEditBlock();
+}
+
+TRtfDocumentBuilder::~TRtfDocumentBuilder() {
+  cursor_.endEditBlock();
+  document_.setUndoRedoEnabled(undo_enabled_);
 }
 
 void TRtfDocumentBuilder::AppendText(const QString& text, const TRtfRunStyle& style) {

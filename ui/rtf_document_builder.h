@@ -17,8 +17,14 @@ namespace ombrel {
 
 class TRtfDocumentBuilder {
  public:
-  // The document is cleared; its default font is kept.
+  // The document is cleared; its default font is kept. It is built in one
+  // edit block (separate edits cost time in proportion to the document, so
+  // many of them would cost its square) and with undo off, so that loading
+  // leaves no step to undo; both end with the builder.
   explicit TRtfDocumentBuilder(QTextDocument& document);
+  ~TRtfDocumentBuilder();
+  TRtfDocumentBuilder(const TRtfDocumentBuilder&) = delete;
+  TRtfDocumentBuilder& operator=(const TRtfDocumentBuilder&) = delete;
 
   void AppendText(const QString& text, const TRtfRunStyle& style);
   // `mark` is the formatting of the paragraph mark, which gives an empty
@@ -32,6 +38,8 @@ class TRtfDocumentBuilder {
   void FlushRun();
   void FormatParagraph(const TRtfParagraphStyle& style);
 
+  QTextDocument& document_;
+  const bool undo_enabled_;
   QTextCursor cursor_;
   QString run_text_;
   TRtfRunStyle run_style_;

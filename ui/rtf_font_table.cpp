@@ -104,7 +104,7 @@ int TRtfFont::CodePage() const {
 
 void TRtfFontTable::BeginFont(int number) {
   EndFont();
-  if (number < 0) return;
+  if (number < 0 || (fonts_.size() >= kMaxFonts && !fonts_.contains(number))) return;
   fonts_[number] = TRtfFont{};
   entry_ = number;
   entry_name_.clear();

@@ -54,6 +54,11 @@ class TRtfFontTable {
   // Font names are short (the system's are at most 31 characters); what a
   // name has beyond this is left out.
   static constexpr qsizetype kMaxNameLength = 256;
+  // Word processors list a few tens of fonts. Fonts beyond this many are not
+  // kept (their text shows in the default font): the toolkit tells formats
+  // apart by their font family slowly, in time growing with the number of
+  // families.
+  static constexpr size_t kMaxFonts = 1000;
 
   std::map<int, TRtfFont> fonts_;
   int entry_ = -1;      // the number of the entry being read, -1 between entries

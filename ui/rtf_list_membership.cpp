@@ -3,6 +3,11 @@
 namespace ombrel {
 
 QTextList* TRtfListMembership::ListToContinue(const TRtfParagraphStyle& style) {
+  QTextList* list = CandidateList(style);
+  return list != nullptr && list->count() < kMaxItems ? list : nullptr;
+}
+
+QTextList* TRtfListMembership::CandidateList(const TRtfParagraphStyle& style) {
   if (style.list_number != 0) {
     auto found = word_processor_lists_.find({style.list_number, style.list_level});
     if (found == word_processor_lists_.end() || found->second.isNull() ||

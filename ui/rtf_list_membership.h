@@ -6,6 +6,10 @@
 // (\pnstartN, which the writer gives every list paragraph) joins the latest
 // list of its kind that has N-1 items, so that a list interrupted by other
 // paragraphs goes on counting, and starts a new list otherwise.
+//
+// A list holds at most kMaxItems paragraphs; the next starts a new list. The
+// toolkit's lists take time in proportion to their length for each item
+// added, so without a limit a long list would take the square of its length.
 #pragma once
 
 #include <QPointer>
@@ -27,8 +31,11 @@ class TRtfListMembership {
   void Joined(const TRtfParagraphStyle& style, QTextList* list);
 
  private:
+  static constexpr int kMaxItems = 1000;
+
   using TKindAndCount = std::tuple<int, int, int>;  // style, level, number of items
 
+  QTextList* CandidateList(const TRtfParagraphStyle& style);
   QTextList* LatestListWithCount(const TRtfParagraphStyle& style, int count);
 
   QPointer<QTextList> previous_list_;

@@ -1,5 +1,6 @@
 #include "ui/rtf_writer.h"
 
+#include <QHash>
 #include <QTextBlock>
 #include <QTextList>
 #include <algorithm>
@@ -62,7 +63,9 @@ class TRtfWriter {
   const QFont default_font_;
   TRtfOutput out_;
   std::vector<TWrittenFont> fonts_;
+  QHash<QString, int> font_index_;
   std::vector<QColor> colors_;  // the colour table's entries after the automatic one
+  QHash<QRgb, int> color_index_;
   int symbol_font_ = -1;
   TRtfRunStyle current_;  // the character formatting in force in the RTF
   bool first_run_ = true;
@@ -112,26 +115,22 @@ int TRtfWriter::AddFont(const QString& name, QFont::StyleHint hint) {
   const int index = FontIndex(name);
   if (index >= 0) return index;
   fonts_.push_back({name, FontFamilyOf(hint, name)});
+  font_index_.insert(name, static_cast<int>(fonts_.size()) - 1);
   return static_cast<int>(fonts_.size()) - 1;
 }
 
 int TRtfWriter::FontIndex(const QString& name) const {
-  for (size_t i = 0; i < fonts_.size(); ++i) {
-    if (fonts_[i].name == name) return static_cast<int>(i);
-  }
-  return -1;
+  return font_index_.value(name, -1);
 }
 
 void TRtfWriter::AddColor(const std::optional<QColor>& color) {
-  if (color && ColorIndex(color) == 0) colors_.push_back(*color);
+  if (!color || ColorIndex(color) != 0) return;
+  colors_.push_back(*color);
+  color_index_.insert(color->rgb(), static_cast<int>(colors_.size()));
 }
 
 int TRtfWriter::ColorIndex(const std::optional<QColor>& color) const {
-  if (!color) return 0;
-  for (size_t i = 0; i < colors_.size(); ++i) {
-    if (colors_[i].rgb() == color->rgb()) return static_cast<int>(i) + 1;
-  }
-  return 0;
+  return color ? color_index_.value(color->rgb(), 0) : 0;
 }
 
 void TRtfWriter::WriteFontTable() {

@@ -124,5 +124,42 @@ TEST(RtfRobustnessLimits, ValuesFromTheTextAreBounded) {
   EXPECT_EQ(deep.textList()->format().indent(), 9);
 }
 
+// A list holds at most a thousand paragraphs; the next paragraph starts a
+// new list, numbered from one.
+TEST(RtfRobustnessLimits, VeryLongListsAreSplit) {
+  QTextDocument document;
+  ReadRtf(
+      QByteArray::fromStdString(
+          "{\\rtf1 " + Repeated("\\pard{\\*\\pn\\pnlvlbody\\pndec}\\li720 x\\par ", 1001) + "}"),
+      document);
+  ASSERT_EQ(document.blockCount(), 1001);
+  const QTextList* first = document.firstBlock().textList();
+  const QTextList* last = document.lastBlock().textList();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(first->count(), 1000);
+  EXPECT_EQ(last->count(), 1);
+  EXPECT_EQ(document.lastBlock().previous().textList(), first);
+}
+
+// The font table keeps a thousand fonts; text in a font beyond them names no
+// family and shows in the document's default font.
+TEST(RtfRobustnessLimits, VeryLargeFontTablesAreCut) {
+  std::string fonts;
+  for (int i = 0; i <= 1000; ++i)
+    fonts += "{\\f" + std::to_string(i) + " Font" + std::to_string(i) + ";}";
+  QTextDocument document;
+  ReadRtf(QByteArray::fromStdString("{\\rtf1{\\fonttbl" + fonts + "}\\f999 kept\\f1000  cut}"),
+          document);
+  const QTextBlock block = document.firstBlock();
+  ASSERT_EQ(block.text(), QStringLiteral("kept cut"));
+  auto fragment = block.begin();
+  EXPECT_EQ(fragment.fragment().charFormat().fontFamilies().toStringList(),
+            QStringList{QStringLiteral("Font999")});
+  ++fragment;
+  ASSERT_FALSE(fragment.atEnd());
+  EXPECT_FALSE(fragment.fragment().charFormat().hasProperty(QTextFormat::FontFamilies));
+}
+
 }  // namespace
 }  // namespace ombrel
