@@ -136,6 +136,22 @@ class TDataSet {
   // Record numbers describe the records shown (no filter hides any).
   virtual bool IsSequenced() const { return true; }
 
+  // ---- Rows by position, for grids over large views. A row is a 0-based
+  // position among the records of the current view (its order, range and
+  // active filters), numbered as RecordCount() counts them.
+  // Reads row `row` without moving the active record, the window or the
+  // cursor position the dataset relies on, and calls `read` while the fields
+  // address that record (AsString, DisplayText, IsNull, AsVariant ...).
+  // Returns false, without calling `read`, when there is no such row.
+  virtual bool ReadViewRow(int row, const std::function<void()>& read);
+  // The active record's row; -1 when there is none (closed, empty view, or
+  // an insert in progress).
+  virtual int ViewRow();
+  // Makes the record at `row` the active one, as a scroll (BeforeScroll,
+  // the window re-read around it, AfterScroll). False, changing nothing,
+  // when there is no such row.
+  virtual bool GotoViewRow(int row);
+
   // ---- Data-aware controls. While disabled (nestable), data links hear
   // nothing; enabling again tells them once what changed meanwhile.
   void DisableControls();

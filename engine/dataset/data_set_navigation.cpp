@@ -265,6 +265,64 @@ void TDataSet::SetRecNo(int rec_no) {
   DoAfterScroll();
 }
 
+// ------------------------------------------------------- rows by position
+//
+// The generic answers walk the view from its first record through the
+// cursor hooks, without events; cursors that can find a row directly
+// override them.
+
+bool TDataSet::ReadViewRow(int row, const std::function<void()>& read) {
+  if (!Active() || row < 0) return false;
+  CursorPosChanged();
+  InternalFirst();
+  TRecordBuffer buffer = TempBuffer();
+  bool found = true;
+  for (int i = 0; i <= row && found; ++i)
+    found = GetRecord(buffer, gmNext, true) == grOK;
+  CursorPosChanged();
+  if (!found) return false;
+  GetCalcFields(buffer);
+  TTempStateScope scope(*this, dsFilter, buffer);
+  read();
+  return true;
+}
+
+int TDataSet::ViewRow() {
+  if (state_ != dsBrowse && state_ != dsEdit) return -1;
+  TBookmark active = GetBookmark();
+  if (active.empty()) return -1;
+  CursorPosChanged();
+  InternalFirst();
+  TRecordBuffer buffer = TempBuffer();
+  int row = 0;
+  int found = -1;
+  while (found < 0 && GetRecord(buffer, gmNext, true) == grOK) {
+    if (InternalCompareBookmarks(GetBookmarkData(buffer), active) == 0) found = row;
+    ++row;
+  }
+  CursorPosChanged();
+  return found;
+}
+
+bool TDataSet::GotoViewRow(int row) {
+  CheckBrowseMode();
+  if (row < 0) return false;
+  CursorPosChanged();
+  InternalFirst();
+  TRecordBuffer buffer = TempBuffer();
+  bool found = true;
+  for (int i = 0; i <= row && found; ++i)
+    found = GetRecord(buffer, gmNext, true) == grOK;
+  if (!found) {
+    CursorPosChanged();
+    return false;
+  }
+  DoBeforeScroll();
+  Resync(true, true);
+  DoAfterScroll();
+  return true;
+}
+
 // -------------------------------------------------------------- searches
 
 std::vector<TField*> TDataSet::ResolveFields(const std::string& names) const {

@@ -1,0 +1,49 @@
+// TOmbrelApplication: the program's windows and start-up. The windows are
+// created once, in a fixed order, and live until the program ends; the main
+// window then shows, restores its settings and asks who is working.
+#pragma once
+
+#include <memory>
+
+namespace ombrel {
+
+class THintTracker;
+class Tmainform;
+class Tdelfileform;
+class Taboutforms;
+class Tfaqform;
+class Tgetuserform2;
+
+class TOmbrelApplication {
+ public:
+  TOmbrelApplication();
+  ~TOmbrelApplication();
+  TOmbrelApplication(const TOmbrelApplication&) = delete;
+  TOmbrelApplication& operator=(const TOmbrelApplication&) = delete;
+
+  // Shows the main window and logs a user in. False when the program must
+  // end now (the login was cancelled, or start-up failed: the error has been
+  // shown).
+  bool Start();
+  // Start-up ended with an error (shown already).
+  bool Failed() const { return failed_; }
+
+  Tmainform& mainform() const { return *mainform_; }
+  Tdelfileform& delfileform() const { return *delfileform_; }
+  Taboutforms& aboutforms() const { return *aboutforms_; }
+  Tfaqform& faqform() const { return *faqform_; }
+  Tgetuserform2& getuserform2() const { return *getuserform2_; }
+
+ private:
+  std::unique_ptr<THintTracker> hint_tracker_;
+  // The main window owns the others (they are its children), so they go
+  // with it.
+  std::unique_ptr<Tmainform> mainform_;
+  Tdelfileform* delfileform_ = nullptr;
+  Taboutforms* aboutforms_ = nullptr;
+  Tfaqform* faqform_ = nullptr;
+  Tgetuserform2* getuserform2_ = nullptr;
+  bool failed_ = false;
+};
+
+}  // namespace ombrel

@@ -1,0 +1,61 @@
+#include "ui/form.h"
+
+#include <QKeyEvent>
+
+#include "ui/application.h"
+#include "ui/dialog_service.h"
+#include "ui/error_display.h"
+
+namespace ombrel {
+
+TForm::TForm(QWidget* parent) : QDialog(parent) {}
+
+TForm::~TForm() {
+  if (OnDestroying) OnDestroying();
+}
+
+int TForm::ShowModal() {
+  setResult(QDialog::Rejected);
+  closed_in_show_ = false;
+  if (BeforeFormShow) BeforeFormShow();
+  in_form_show_ = true;
+  try {
+    FormShow();
+  } catch (...) {
+    in_form_show_ = false;
+    throw;
+  }
+  in_form_show_ = false;
+  if (closed_in_show_) return result();
+  return Dialogs().ShowModal(*this);
+}
+
+void TForm::CloseWith(int result) {
+  if (in_form_show_) {
+    closed_in_show_ = true;
+    setResult(result);
+    FormClose();
+    return;
+  }
+  done(result);
+}
+
+void TForm::done(int result) {
+  bool allowed = true;
+  RunCommand([&] { allowed = FormCloseQuery(); });
+  if (!allowed) return;
+  if (AfterCloseAllowed) RunCommand(AfterCloseAllowed);
+  // The window closes even when its close handler fails.
+  RunCommand([&] { FormClose(); });
+  QDialog::done(result);
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && help_context_ != 0) {
+    Dialogs().ShowHelp(Application().HelpFile(), QString::number(help_context_));
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+}  // namespace ombrel
