@@ -13,6 +13,7 @@
 #include "app/profile_file.h"
 #include "app/profile_values.h"
 #include "ui/db_grid.h"
+#include "ui/form.h"
 
 namespace ombrel {
 namespace {
@@ -262,6 +263,17 @@ void TFormStorage::SaveProperty(TProfileFile& file, const QString& name) {
     return;
   }
   file.WriteString(section_, key, StoredValue(value));
+}
+
+std::unique_ptr<TFormStorage> AttachFormStorage(TForm& form, const QString& section) {
+  auto storage = std::make_unique<TFormStorage>(form, section);
+  TFormStorage* component = storage.get();
+  form.BeforeFormShow = [component] { component->Restore(); };
+  form.AfterCloseAllowed = [component] { component->Save(); };
+  form.OnDestroying = [component] {
+    if (component->Restored() && !component->SavedSinceRestore()) component->Save(true);
+  };
+  return storage;
 }
 
 }  // namespace ombrel

@@ -17,11 +17,13 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QWidget;
 
 namespace ombrel {
 
+class TForm;
 class TProfileFile;
 
 // The settings file: "ombrel2.ini" in $XDG_CONFIG_HOME (default ~/.config),
@@ -68,5 +70,10 @@ class TFormStorage {
   bool restored_ = false;
   bool saved_ = false;
 };
+
+// Gives a dialog its settings component: restored before each show, saved
+// when each close is allowed, and when the dialog is destroyed without a
+// save since it was shown. The component must outlive the dialog.
+std::unique_ptr<TFormStorage> AttachFormStorage(TForm& form, const QString& section);
 
 }  // namespace ombrel

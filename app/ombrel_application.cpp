@@ -5,7 +5,9 @@
 #include "app/about_form.h"
 #include "app/del_file_form.h"
 #include "app/faq_form.h"
+#include "app/form_storage.h"
 #include "app/main_form.h"
+#include "records/edit_form.h"
 #include "ui/application.h"
 #include "ui/error_display.h"
 #include "ui/hint_tracker.h"
@@ -30,14 +32,18 @@ TOmbrelApplication::TOmbrelApplication() {
   hint_tracker_ = std::make_unique<THintTracker>();
   // The windows, in their order of creation.
   mainform_ = std::make_unique<Tmainform>();
+  editform_ = new Teditform(mainform_->table1(), mainform_->DataSource1(), mainform_.get());
+  editform_storage_ = AttachFormStorage(*editform_, QStringLiteral("Teditform"));
   delfileform_ = new Tdelfileform(mainform_.get());
   aboutforms_ = new Taboutforms(mainform_.get());
   faqform_ = new Tfaqform(mainform_.get());
   getuserform2_ = new Tgetuserform2(mainform_.get());
   mainform_->SetDialogs({delfileform_, aboutforms_, faqform_, getuserform2_});
+  mainform_->ShowEditor = [this] { editform_->ShowModal(); };
 }
 
 TOmbrelApplication::~TOmbrelApplication() {
+  // The windows go first: the editor's settings are saved as it goes.
   mainform_.reset();
   hint_tracker_.reset();
 }

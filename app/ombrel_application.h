@@ -7,7 +7,9 @@
 
 namespace ombrel {
 
+class TFormStorage;
 class THintTracker;
+class Teditform;
 class Tmainform;
 class Tdelfileform;
 class Taboutforms;
@@ -29,6 +31,7 @@ class TOmbrelApplication {
   bool Failed() const { return failed_; }
 
   Tmainform& mainform() const { return *mainform_; }
+  Teditform& editform() const { return *editform_; }
   Tdelfileform& delfileform() const { return *delfileform_; }
   Taboutforms& aboutforms() const { return *aboutforms_; }
   Tfaqform& faqform() const { return *faqform_; }
@@ -39,6 +42,8 @@ class TOmbrelApplication {
   // The main window owns the others (they are its children), so they go
   // with it.
   std::unique_ptr<Tmainform> mainform_;
+  Teditform* editform_ = nullptr;
+  std::unique_ptr<TFormStorage> editform_storage_;
   Tdelfileform* delfileform_ = nullptr;
   Taboutforms* aboutforms_ = nullptr;
   Tfaqform* faqform_ = nullptr;

@@ -41,7 +41,10 @@ void TForm::CloseWith(int result) {
 }
 
 void TForm::done(int result) {
-  bool allowed = true;
+  // The handlers see the result the window is closing with; a close query
+  // that fails keeps the window open.
+  setResult(result);
+  bool allowed = false;
   RunCommand([&] { allowed = FormCloseQuery(); });
   if (!allowed) return;
   if (AfterCloseAllowed) RunCommand(AfterCloseAllowed);
