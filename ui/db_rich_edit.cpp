@@ -11,7 +11,10 @@ namespace ombrel {
 TDBRichEdit::TDBRichEdit(QWidget* parent) : QTextEdit(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setLineWrapMode(QTextEdit::NoWrap);
+  // Descriptions are Arial 10 point unless they say otherwise.
+  QFont text_font(QStringLiteral("Arial"));
+  text_font.setPointSize(10);
+  document()->setDefaultFont(text_font);
   link_.OnDataChange = [this](cairn::TFieldDataLink&) { LoadField(); };
   link_.OnActiveChange = [this](cairn::TFieldDataLink&) { LoadField(); };
   link_.OnUpdateData = [this](cairn::TFieldDataLink&) { StoreField(); };
