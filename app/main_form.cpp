@@ -335,9 +335,11 @@ void Tmainform::CreateMenus() {
   QMenu* users = menuBar()->addMenu(QStringLiteral("Users"));
   users->setObjectName(QStringLiteral("Users1"));
   action(users, "EnterUserName1", QStringLiteral("Change/Set Password"),
-         QStringLiteral("Change the current user or add/delete stored users"), nullptr);
-  action(users, "AddUsers1", QStringLiteral("Add Users"), QString(), nullptr);
-  action(users, "DeleteUsers1", QStringLiteral("Delete Users"), QString(), nullptr);
+         QStringLiteral("Change the current user or add/delete stored users"),
+         &Tmainform::EnterUserName1Click);
+  action(users, "AddUsers1", QStringLiteral("Add Users"), QString(), &Tmainform::AddUsers1Click);
+  action(users, "DeleteUsers1", QStringLiteral("Delete Users"), QString(),
+         &Tmainform::DeleteUsers1Click);
 
   columns_menu_ = menuBar()->addMenu(QStringLiteral("Columns"));
   columns_menu_->setObjectName(QStringLiteral("Columns1"));

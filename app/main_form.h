@@ -31,6 +31,9 @@ class TFileListBox;
 class TFormStorage;
 class TStatusBar;
 class Tdelfileform;
+class Tdelusersform;
+class Tadduserform;
+class Tpasswordchangeform;
 class Taboutforms;
 class Tfaqform;
 class Tgetuserform2;
@@ -41,6 +44,9 @@ struct TMainFormDialogs {
   Taboutforms* aboutforms = nullptr;
   Tfaqform* faqform = nullptr;
   Tgetuserform2* getuserform2 = nullptr;
+  Tdelusersform* delusersform = nullptr;
+  Tadduserform* adduserform = nullptr;
+  Tpasswordchangeform* passwordchangeform = nullptr;
 };
 
 class Tmainform : public QMainWindow {
@@ -92,6 +98,9 @@ class Tmainform : public QMainWindow {
   void ComboBox1Click();
   void setcol1Click(QAction* item);
   void buildcolumsmenu();
+  void EnterUserName1Click();
+  void AddUsers1Click();
+  void DeleteUsers1Click();
   void Contents1Click();
   void FAQ1Click();
   void Support1Click();

@@ -12,7 +12,10 @@
 #include "ui/error_display.h"
 #include "ui/hint_tracker.h"
 #include "ui/password_dialog.h"
+#include "users/add_user_form.h"
+#include "users/del_users_form.h"
 #include "users/get_user_form2.h"
+#include "users/password_change_form.h"
 #include "users/run_values.h"
 
 // The program's pictures live in a resource file of the static library;
@@ -35,10 +38,21 @@ TOmbrelApplication::TOmbrelApplication() {
   editform_ = new Teditform(mainform_->table1(), mainform_->DataSource1(), mainform_.get());
   editform_storage_ = AttachFormStorage(*editform_, QStringLiteral("Teditform"));
   delfileform_ = new Tdelfileform(mainform_.get());
+  delusersform_ = new Tdelusersform(mainform_.get());
   aboutforms_ = new Taboutforms(mainform_.get());
   faqform_ = new Tfaqform(mainform_.get());
   getuserform2_ = new Tgetuserform2(mainform_.get());
-  mainform_->SetDialogs({delfileform_, aboutforms_, faqform_, getuserform2_});
+  adduserform_ = new Tadduserform(mainform_.get());
+  passwordchangeform_ = new Tpasswordchangeform(mainform_.get());
+  TMainFormDialogs dialogs;
+  dialogs.delfileform = delfileform_;
+  dialogs.aboutforms = aboutforms_;
+  dialogs.faqform = faqform_;
+  dialogs.getuserform2 = getuserform2_;
+  dialogs.delusersform = delusersform_;
+  dialogs.adduserform = adduserform_;
+  dialogs.passwordchangeform = passwordchangeform_;
+  mainform_->SetDialogs(dialogs);
   mainform_->ShowEditor = [this] { editform_->ShowModal(); };
 }
 

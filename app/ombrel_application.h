@@ -12,6 +12,9 @@ class THintTracker;
 class Teditform;
 class Tmainform;
 class Tdelfileform;
+class Tdelusersform;
+class Tadduserform;
+class Tpasswordchangeform;
 class Taboutforms;
 class Tfaqform;
 class Tgetuserform2;
@@ -36,6 +39,9 @@ class TOmbrelApplication {
   Taboutforms& aboutforms() const { return *aboutforms_; }
   Tfaqform& faqform() const { return *faqform_; }
   Tgetuserform2& getuserform2() const { return *getuserform2_; }
+  Tdelusersform& delusersform() const { return *delusersform_; }
+  Tadduserform& adduserform() const { return *adduserform_; }
+  Tpasswordchangeform& passwordchangeform() const { return *passwordchangeform_; }
 
  private:
   std::unique_ptr<THintTracker> hint_tracker_;
@@ -48,6 +54,9 @@ class TOmbrelApplication {
   Taboutforms* aboutforms_ = nullptr;
   Tfaqform* faqform_ = nullptr;
   Tgetuserform2* getuserform2_ = nullptr;
+  Tdelusersform* delusersform_ = nullptr;
+  Tadduserform* adduserform_ = nullptr;
+  Tpasswordchangeform* passwordchangeform_ = nullptr;
   bool failed_ = false;
 };
 

@@ -232,6 +232,7 @@ QWidget* Teditform::CreateFieldPanel() {
   layout->addWidget(bitbtn2_);
   connect(bitbtn1_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(bitbtn2_, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  SetCancelButton(bitbtn2_);
   return panel;
 }
 
@@ -335,15 +336,6 @@ bool Teditform::eventFilter(QObject* watched, QEvent* event) {
     setbuttons();
   }
   return TForm::eventFilter(watched, event);
-}
-
-void Teditform::keyPressEvent(QKeyEvent* event) {
-  // Esc is the Cancel button.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    bitbtn2_->click();
-    return;
-  }
-  TForm::keyPressEvent(event);
 }
 
 void Teditform::BitBtn1Click() {

@@ -60,7 +60,6 @@ class Teditform : public TForm {
  protected:
   void FormShow() override;
   bool FormCloseQuery() override;
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

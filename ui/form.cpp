@@ -1,5 +1,6 @@
 #include "ui/form.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 
 #include "ui/application.h"
@@ -54,6 +55,11 @@ void TForm::done(int result) {
 }
 
 void TForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+      cancel_button_ != nullptr) {
+    if (cancel_button_->isVisible() && cancel_button_->isEnabled()) cancel_button_->click();
+    return;
+  }
   if (event->key() == Qt::Key_F1 && help_context_ != 0) {
     Dialogs().ShowHelp(Application().HelpFile(), QString::number(help_context_));
     return;

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <functional>
 
+class QAbstractButton;
+
 namespace ombrel {
 
 class TForm : public QDialog {
@@ -19,6 +21,9 @@ class TForm : public QDialog {
   // QDialog::Rejected or a code of its own). An error raised by FormShow
   // passes to the caller and the window is not shown.
   int ShowModal();
+
+  // The button that Esc presses (instead of closing the window at once).
+  void SetCancelButton(QAbstractButton* button) { cancel_button_ = button; }
 
   int HelpContext() const { return help_context_; }
   void SetHelpContext(int context) { help_context_ = context; }
@@ -45,6 +50,7 @@ class TForm : public QDialog {
 
  private:
   int help_context_ = 0;
+  QAbstractButton* cancel_button_ = nullptr;
   bool in_form_show_ = false;
   bool closed_in_show_ = false;
 };

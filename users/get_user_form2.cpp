@@ -110,6 +110,9 @@ Tgetuserform2::Tgetuserform2(QWidget* parent) : TForm(parent) {
   connect(bit_btn3_, &QPushButton::clicked, this,
           [this] { RunCommand([this] { BitBtn3Click(); }); });
   connect(bit_btn4_, &QPushButton::clicked, this, &QDialog::reject);
+  // Esc cancels the login; the first-user panel has no Cancel, so there it
+  // does nothing.
+  SetCancelButton(bit_btn4_);
   connect(bit_btn1_, &QPushButton::clicked, this,
           [this] { RunCommand([this] { BitBtn1Click(); }); });
 }
@@ -230,17 +233,15 @@ void Tgetuserform2::BitBtn1Click() {
     table_.Post();
     run.currentuser = name;
     run.currentpassword = password;
+    // The first user is the administrator from now on: the delete-users
+    // list leaves him out and refusals name him, in this run too.
+    run.adminname = name;
   } catch (const std::exception&) {
     if (table_.State() == cairn::dsInsert) table_.Cancel();
     ErrorMessage(QString::fromLatin1(kSaveUserFailed));
   }
   run.isadmin = true;
   accept();
-}
-
-void Tgetuserform2::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && first_user_panel_->isVisible()) return;
-  TForm::keyPressEvent(event);
 }
 
 void Tgetuserform2::FormClose() {

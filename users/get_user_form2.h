@@ -42,8 +42,6 @@ class Tgetuserform2 : public TForm {
  protected:
   void FormShow() override;
   void FormClose() override;
-  // Esc cancels the login; the first-user panel has no Cancel.
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void builduserlist();

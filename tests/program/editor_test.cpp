@@ -48,8 +48,12 @@ class EditorTest : public TProgramTest {
   static void CloseBox(Teditform& editor) { editor.close(); }
   int Count() { return Main().table1().RecordCount(); }
   QString Title() { return FromEngine(Main().table1().FieldByName("Title").AsString()); }
-  int Questions() const { return static_cast<int>(Dialogs().MessageTexts().count(QStringLiteral("Save changes?"))); }
-  TScriptedDialogService& Dialogs() const { return const_cast<EditorTest*>(this)->TProgramTest::Dialogs(); }
+  int Questions() const {
+    return static_cast<int>(Dialogs().MessageTexts().count(QStringLiteral("Save changes?")));
+  }
+  TScriptedDialogService& Dialogs() const {
+    return const_cast<EditorTest*>(this)->TProgramTest::Dialogs();
+  }
 };
 
 TEST_F(EditorTest, EachWayOfClosingSettlesTheNewRecordAsItsTableSays) {
@@ -161,9 +165,9 @@ TEST_F(EditorTest, ANewRecordShowsTheCurrentUserAndToday) {
 TEST_F(EditorTest, TheToolbarFollowsTheCaretAndFormatsTheSelection) {
   WithEditor(nbEdit, [&](Teditform& editor) {
     TDBRichEdit* text = editor.richedit1();
-    // The size list starts at its first entry and a size not in it leaves
-    // it there.
-    EXPECT_EQ(editor.fontsizecb()->currentText(), QStringLiteral("7"));
+    // At the start the size list shows the size at the caret: the
+    // description's default, Arial 10 point.
+    EXPECT_EQ(editor.fontsizecb()->currentText(), QStringLiteral("10"));
     text->setFocus();
     text->selectAll();
     QTest::keyClicks(text, QStringLiteral("plain bold"));

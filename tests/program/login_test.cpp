@@ -70,6 +70,7 @@ TEST_F(LoginTest, FirstStartAsksForTheFirstUserChecksTheEntriesAndMakesAnAdminis
   EXPECT_EQ(RunValues().currentuser, QStringLiteral("Alice"));
   EXPECT_EQ(RunValues().currentpassword, QStringLiteral("PASS"));
   EXPECT_TRUE(RunValues().isadmin);
+  EXPECT_EQ(RunValues().adminname, QStringLiteral("Alice"));
   EXPECT_EQ(StoredUsers(), QStringList{QStringLiteral("Alice/PASS/admin")});
   EXPECT_EQ(LastUserFile(), QStringLiteral("Alice\r\n"));
   EXPECT_EQ(StatusText(0), QStringLiteral("User: Alice"));
