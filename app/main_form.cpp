@@ -218,6 +218,8 @@ QWidget* Tmainform::CreateTopBar() {
                           QStyle::SP_FileDialogDetailedView, panel1_);
   for (int i = 0; i < 4; ++i)
     layout->addWidget(speed_buttons_[i]);
+  connect(speed_buttons_[2], &QToolButton::clicked, this, Command([this] { SpeedButton3Click(); }));
+  connect(speed_buttons_[3], &QToolButton::clicked, this, Command([this] { SpeedButton4Click(); }));
   layout->addStretch();
   connect(combo_box1_, &QComboBox::activated, this, [this] { ComboBox1Click(); });
   return panel1_;
@@ -298,6 +300,7 @@ QWidget* Tmainform::CreateRecordArea() {
   speed_buttons_[4]->setObjectName(QStringLiteral("SpeedButton5"));
   speed_buttons_[4]->setText(QStringLiteral("Close Query"));
   speed_buttons_[4]->setFixedHeight(33);
+  connect(speed_buttons_[4], &QToolButton::clicked, this, Command([this] { SpeedButton5Click(); }));
   bottom->addWidget(speed_buttons_[4]);
   bottom->addStretch();
 
@@ -348,10 +351,16 @@ void Tmainform::CreateMenus() {
 
   reminder_menu_ = menuBar()->addMenu(QStringLiteral("Reminder"));
   reminder_menu_->setObjectName(QStringLiteral("Reminder1"));
-  action(reminder_menu_, "ShowRecordswithaRemindDateofTodayOnly1",
-         QStringLiteral("Show Records with a Remind Date of Today Only"), QString(), nullptr);
-  action(reminder_menu_, "ShowRecordswithaRemindDateofTodayorEarlier1",
-         QStringLiteral("Show Records with a Remind Date of Today or Earlier"), QString(), nullptr);
+  QAction* today =
+      action(reminder_menu_, "ShowRemindDatesforTodayOnly1",
+             QStringLiteral("Show Records with a Remind Date of Today Only"), QString(), nullptr);
+  QAction* earlier = action(reminder_menu_, "ShowRemindDatesforTodayorEarlier1",
+                            QStringLiteral("Show Records with a Remind Date of Today or Earlier"),
+                            QString(), nullptr);
+  connect(today, &QAction::triggered, this,
+          Command([this] { ShowRemindDatesforTodayOnly1Click(1); }));
+  connect(earlier, &QAction::triggered, this,
+          Command([this] { ShowRemindDatesforTodayOnly1Click(2); }));
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* contents =

@@ -36,6 +36,8 @@ class Tadduserform;
 class Tpasswordchangeform;
 class Taboutforms;
 class Tfaqform;
+class Tqueryform;
+class Tsearchform;
 class Tgetuserform2;
 
 // The dialogs the main window opens, made before it by the program.
@@ -47,6 +49,8 @@ struct TMainFormDialogs {
   Tdelusersform* delusersform = nullptr;
   Tadduserform* adduserform = nullptr;
   Tpasswordchangeform* passwordchangeform = nullptr;
+  Tsearchform* searchform = nullptr;
+  Tqueryform* queryform = nullptr;
 };
 
 class Tmainform : public QMainWindow {
@@ -98,6 +102,13 @@ class Tmainform : public QMainWindow {
   void ComboBox1Click();
   void setcol1Click(QAction* item);
   void buildcolumsmenu();
+  void SpeedButton3Click();
+  void SpeedButton4Click();
+  void SpeedButton5Click();
+  // Both Reminder entries: 1 today only, 2 today or earlier.
+  void ShowRemindDatesforTodayOnly1Click(int tag);
+  // Shows "Close Query" (a query was executed).
+  void ShowCloseQuery();
   void EnterUserName1Click();
   void AddUsers1Click();
   void DeleteUsers1Click();

@@ -8,6 +8,9 @@
 #include "app/form_storage.h"
 #include "app/main_form.h"
 #include "records/edit_form.h"
+#include "records/get_date_form.h"
+#include "records/query_form.h"
+#include "records/search_form.h"
 #include "ui/application.h"
 #include "ui/error_display.h"
 #include "ui/hint_tracker.h"
@@ -39,6 +42,9 @@ TOmbrelApplication::TOmbrelApplication() {
   editform_storage_ = AttachFormStorage(*editform_, QStringLiteral("Teditform"));
   delfileform_ = new Tdelfileform(mainform_.get());
   delusersform_ = new Tdelusersform(mainform_.get());
+  searchform_ = new Tsearchform(mainform_->table1(), mainform_.get());
+  getdateform_ = new Tgetdateform(mainform_.get());
+  queryform_ = new Tqueryform(mainform_->table1(), *getdateform_, mainform_.get());
   aboutforms_ = new Taboutforms(mainform_.get());
   faqform_ = new Tfaqform(mainform_.get());
   getuserform2_ = new Tgetuserform2(mainform_.get());
@@ -52,8 +58,11 @@ TOmbrelApplication::TOmbrelApplication() {
   dialogs.delusersform = delusersform_;
   dialogs.adduserform = adduserform_;
   dialogs.passwordchangeform = passwordchangeform_;
+  dialogs.searchform = searchform_;
+  dialogs.queryform = queryform_;
   mainform_->SetDialogs(dialogs);
   mainform_->ShowEditor = [this] { editform_->ShowModal(); };
+  queryform_->ShowCloseQuery = [this] { mainform_->ShowCloseQuery(); };
 }
 
 TOmbrelApplication::~TOmbrelApplication() {

@@ -15,6 +15,9 @@ class Tdelfileform;
 class Tdelusersform;
 class Tadduserform;
 class Tpasswordchangeform;
+class Tsearchform;
+class Tqueryform;
+class Tgetdateform;
 class Taboutforms;
 class Tfaqform;
 class Tgetuserform2;
@@ -42,6 +45,9 @@ class TOmbrelApplication {
   Tdelusersform& delusersform() const { return *delusersform_; }
   Tadduserform& adduserform() const { return *adduserform_; }
   Tpasswordchangeform& passwordchangeform() const { return *passwordchangeform_; }
+  Tsearchform& searchform() const { return *searchform_; }
+  Tqueryform& queryform() const { return *queryform_; }
+  Tgetdateform& getdateform() const { return *getdateform_; }
 
  private:
   std::unique_ptr<THintTracker> hint_tracker_;
@@ -57,6 +63,9 @@ class TOmbrelApplication {
   Tdelusersform* delusersform_ = nullptr;
   Tadduserform* adduserform_ = nullptr;
   Tpasswordchangeform* passwordchangeform_ = nullptr;
+  Tsearchform* searchform_ = nullptr;
+  Tqueryform* queryform_ = nullptr;
+  Tgetdateform* getdateform_ = nullptr;
   bool failed_ = false;
 };
 

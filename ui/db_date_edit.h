@@ -3,12 +3,7 @@
 // calendar to pick one.
 #pragma once
 
-#include <QWidget>
-
-#include "engine/dataset/data_link.h"
-
-class QCalendarWidget;
-class QToolButton;
+#include "ui/date_box.h"
 
 namespace cairn {
 class TDataSource;
@@ -18,7 +13,7 @@ namespace ombrel {
 
 class TDBEdit;
 
-class TDBDateEdit : public QWidget {
+class TDBDateEdit : public TDateBox {
   Q_OBJECT
  public:
   explicit TDBDateEdit(QWidget* parent = nullptr);
@@ -26,18 +21,11 @@ class TDBDateEdit : public QWidget {
   void SetDataSource(cairn::TDataSource* source);
   void SetDataField(const QString& field_name);
   TDBEdit* Edit() const { return edit_; }
-  QToolButton* DropDownButton() const { return button_; }
-  QCalendarWidget* Calendar() const { return calendar_; }
-  // Drops the calendar down at the field's date (today when it has none).
-  void DropDown();
-  // Picks `date` as the calendar does.
+  // Picks `date` as the calendar does: the field takes it.
   void PickDate(const QDate& date);
 
  private:
   TDBEdit* edit_;
-  QToolButton* button_;
-  QWidget* popup_;
-  QCalendarWidget* calendar_;
 };
 
 }  // namespace ombrel

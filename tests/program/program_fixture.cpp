@@ -148,6 +148,16 @@ void TProgramTest::OpenLog(const QString& file_name) {
   DoubleClickItem(*list, *items[0]);
 }
 
+void TypeText(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    if (c.unicode() < 128) {
+      QTest::keyClicks(widget, QString(c));
+    } else {
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+}
+
 void DoubleClickItem(QListWidget& list, QListWidgetItem& item) {
   QPoint centre = list.visualItemRect(&item).center();
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);

@@ -36,6 +36,9 @@ inline void PrintTo(const QStringList& list, std::ostream* out) {
 
 namespace ombrel::testing {
 
+// Types `text` into `widget` key by key, letters outside ASCII too.
+void TypeText(QWidget* widget, const QString& text);
+
 // Double-clicks an item of a list as the user does.
 void DoubleClickItem(QListWidget& list, QListWidgetItem& item);
 
