@@ -12,6 +12,7 @@
 #include "records/query_form.h"
 #include "records/search_form.h"
 #include "ui/application.h"
+#include "ui/desktop_formats.h"
 #include "ui/error_display.h"
 #include "ui/hint_tracker.h"
 #include "ui/password_dialog.h"
@@ -33,6 +34,7 @@ TOmbrelApplication::TOmbrelApplication() {
   InitResources();
   Application().Reset();
   RunValues() = TRunValues();
+  ApplyDesktopFormats();
   InstallEngineErrorHandler();
   InstallPasswordDialog();
   hint_tracker_ = std::make_unique<THintTracker>();

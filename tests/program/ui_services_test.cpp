@@ -10,10 +10,12 @@
 
 #include "app/profile_file.h"
 #include "app/profile_values.h"
+#include "engine/core/format_settings.h"
 #include "engine/files/table_creator.h"
 #include "engine/table/cairn_session.h"
 #include "engine/table/cairn_table.h"
 #include "tests/support/temp_dir.h"
+#include "ui/desktop_formats.h"
 #include "ui/error_display.h"
 #include "ui/password_dialog.h"
 #include "ui/scripted_dialog_service.h"
@@ -192,6 +194,33 @@ TEST_F(PasswordDialogTest, AProtectedTableAsksUntilTheRightPasswordOrCancel) {
     EXPECT_EQ(dialogs_->ModalWindows().size(), 3u);
   }
   Session().RemoveAllPasswords();
+}
+
+}  // namespace
+}  // namespace ombrel::testing
+
+namespace ombrel::testing {
+namespace {
+
+TEST(DesktopFormatsTest, ANumericShortDateOfTheDesktopBecomesTheEnginesFormat) {
+  struct TCase {
+    QLocale locale;
+    const char* format;
+    char separator;
+  };
+  const TCase cases[] = {
+      {QLocale::c(), "M/d/yyyy", '/'},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "M/d/yy", '/'},
+      {QLocale(QLocale::German, QLocale::Germany), "dd/MM/yy", '.'},
+      {QLocale(QLocale::Swedish, QLocale::Sweden), "yyyy/MM/dd", '-'},
+  };
+  for (const TCase& c : cases) {
+    ApplyDesktopFormats(c.locale);
+    const cairn::TFormatSettings& settings = cairn::TFormatSettings::Process();
+    EXPECT_EQ(settings.short_date_format, c.format) << c.locale.name().toStdString();
+    EXPECT_EQ(settings.date_separator, c.separator) << c.locale.name().toStdString();
+  }
+  ApplyDesktopFormats(QLocale::c());
 }
 
 }  // namespace
