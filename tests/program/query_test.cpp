@@ -26,9 +26,9 @@ class QueryTest : public TProgramTest {
     std::vector<TLogRecord> records = Ideas(10);
     records[0].title = QStringLiteral("Plans for spring");
     records[1].user = QStringLiteral("O'Brien");
-    records[2].remind_date = Today(-3);
+    records[2].remind_date = Today(-1);
     records[3].remind_date = Today(0);
-    records[4].remind_date = Today(5);
+    records[4].remind_date = Today(1);
     MakeLog(QStringLiteral("Ideas"), records);
     Main().FileListBox1()->Update();
     OpenLog(QStringLiteral("Ideas.dat"));
