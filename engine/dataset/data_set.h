@@ -286,7 +286,8 @@ class TDataSet {
   // dataset then reads the window again around it).
   virtual int GetRecNo() const { return -1; }
   virtual int GetRecordCount() const { return -1; }
-  virtual void InternalSetRecNo(int /*rec_no*/) {}
+  // False, without moving, when the view has no record of that number.
+  virtual bool InternalSetRecNo(int /*rec_no*/) { return false; }
 
   // Field data, in the native form of TField (see field.h). `record` is the
   // buffer the state selects (never nullptr). GetFieldData copies the value
@@ -347,6 +348,15 @@ class TDataSet {
   // neighbour serves. `center`: the record goes to the middle of the window,
   // else it keeps the active row's place.
   void Resync(bool exact, bool center);
+  // Resync(false, ...) with the record the cursor stands on at window row
+  // `row`, as far as the records before it allow (after ReallocateBuffers,
+  // to keep the active record where the grid showed it).
+  void ResyncAtRow(int row);
+  // A scroll to the record `move` puts the cursor on: BeforeScroll, the
+  // move, and when it returns true the window read around that record and
+  // AfterScroll. When it returns false (or raises) the active record stays
+  // and no AfterScroll follows. Returns what `move` returned.
+  bool ScrollTo(const std::function<bool()>& move);
   // Frees and allocates the buffers anew (RecordBufferSize() changed); the
   // window is empty until the next Resync or First.
   void ReallocateBuffers();
@@ -398,6 +408,8 @@ class TDataSet {
 
   // The window.
   bool ReadRecord(TRecordBuffer buffer, TGetMode mode);
+  // Resync with `before` rows read ahead of the cursor's record.
+  void ResyncWithRowsBefore(bool exact, int before);
   void SetCurrentRecord(int index);
   bool GetNextRecord();
   bool GetPriorRecord();

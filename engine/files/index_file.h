@@ -59,6 +59,9 @@ class TIndexFile : public TFileHandler {
   // Empty selects the primary index; names compare ignoring case. An unknown
   // name selects the primary index and raises 10022.
   void SelectIndex(const std::string& name);
+  // The number of the index SelectIndex(name) selects; 10022 for an unknown
+  // name, with nothing selected.
+  int IndexNumber(const std::string& name) const;
   // Name of an index as messages show it ("Primary" for index 0).
   std::string IndexDisplayName(int number) const;
 

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "engine/core/byte_order.h"
-#include "engine/table/cairn_blob_stream.h"
 #include "engine/core/cairn_error.h"
 #include "engine/dataset/db_errors.h"
 #include "engine/dataset/field.h"
 #include "engine/files/bcd.h"
 #include "engine/files/field_types.h"
 #include "engine/files/record_header.h"
+#include "engine/table/cairn_blob_stream.h"
 
 namespace cairn {
 namespace {
@@ -319,8 +319,8 @@ int TCairnDataSet::GetRecordCount() const {
   return cursor_ != nullptr ? cursor_->RecordCount() : -1;
 }
 
-void TCairnDataSet::InternalSetRecNo(int rec_no) {
-  cursor_->SetRecNo(rec_no);
+bool TCairnDataSet::InternalSetRecNo(int rec_no) {
+  return cursor_->SetRecNo(rec_no);
 }
 
 bool TCairnDataSet::GetFieldData(const TField& field, const uint8_t* record, uint8_t* value) {
@@ -396,18 +396,9 @@ void TCairnDataSet::PostKeyBuffer(bool commit) {
 
 bool TCairnDataSet::GotoKeyBuffer() {
   CheckBrowseMode();
-  DoBeforeScroll();
-  CursorPosChanged();
   int count = key_field_count_;
   if (count == 0) count = static_cast<int>(ActiveKeyFields().size());
-  bool found = cursor_->GotoKey(key_buffer_.data(), count);
-  if (found) {
-    Resync(true, true);
-    DoAfterScroll();
-  } else {
-    UpdateCursorPos();
-  }
-  return found;
+  return ScrollTo([&] { return cursor_->GotoKey(key_buffer_.data(), count); });
 }
 
 void TCairnDataSet::ActiveIndexChanged() {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/table/cairn_session.h"
-#include "engine/table/table_cursor.h"
 #include "engine/dataset/data_set.h"
 #include "engine/files/data_file.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/table_cursor.h"
 
 namespace cairn {
 
@@ -73,7 +73,7 @@ class TCairnDataSet : public TDataSet {
   int InternalCompareBookmarks(const TBookmark& a, const TBookmark& b) override;
   int GetRecNo() const override;
   int GetRecordCount() const override;
-  void InternalSetRecNo(int rec_no) override;
+  bool InternalSetRecNo(int rec_no) override;
   bool GetFieldData(const TField& field, const uint8_t* record, uint8_t* value) override;
   void SetFieldData(const TField& field, uint8_t* record, const uint8_t* value) override;
   std::unique_ptr<TStream> CreateBlobStream(TField& field, TBlobStreamMode mode) override;

@@ -115,7 +115,13 @@ class TTableCursor {
   int Move(bool forward, uint8_t* record);
   int MoveNatural(bool forward, uint8_t* record);
   int MoveIndexed(bool forward, uint8_t* record);
-  void StandOnRecord(const uint8_t* record, int32_t record_no);
+  // Puts the cursor on stored record `record` (physical number `record_no`)
+  // in the current order; false, before the first record, when its key is
+  // not in the index.
+  [[nodiscard]] bool StandOnRecord(const uint8_t* record, int32_t record_no);
+  // The same for a record this cursor has just written: 8710 when it is not
+  // found.
+  void StandOnStoredRecord(const uint8_t* record, int32_t record_no);
   // The cursor stored `record` as record n: its bits in the record sets.
   void RecordStored(const uint8_t* record, int32_t n);
   void RequireRecord(int status) const;

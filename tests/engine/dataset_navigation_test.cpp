@@ -10,6 +10,7 @@
 #include "engine/dataset/db_errors.h"
 #include "engine/dataset/field.h"
 #include "tests/engine/memory_dataset.h"
+#include "tests/support/grid_link.h"
 
 namespace cairn::test {
 namespace {
@@ -23,30 +24,7 @@ void AddRows(TMemoryDataSet& ds, int count) {
     ds.AddRow({i, "Title " + std::to_string(i), "note " + std::to_string(i)});
 }
 
-// A control's link that shows BufferCount() rows and notes what it hears.
-class TGridLink : public TDataLink {
- public:
-  // The ID of each row the link shows.
-  std::vector<int64_t> RowIds() {
-    std::vector<int64_t> ids;
-    int saved = ActiveRecord();
-    for (int row = 0; row < RecordCount(); ++row) {
-      SetActiveRecord(row);
-      ids.push_back(DataSet()->FieldByName("ID").AsInteger());
-    }
-    SetActiveRecord(saved);
-    return ids;
-  }
-  std::vector<std::string> heard;
-
- protected:
-  void ActiveChanged() override { heard.push_back(Active() ? "active" : "inactive"); }
-  void DataSetChanged() override { heard.push_back("changed"); }
-  void DataSetScrolled(int distance) override {
-    heard.push_back("scrolled " + std::to_string(distance));
-  }
-  void EditingChanged() override { heard.push_back(Editing() ? "editing" : "not editing"); }
-};
+using testing::TGridLink;
 
 class DataSetNavigationTest : public ::testing::Test {
  protected:

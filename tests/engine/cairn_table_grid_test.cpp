@@ -1,0 +1,280 @@
+// The table component under a grid: a data link of many rows attached, as
+// the main window's grid has, on a log of 60 records. Every operation that
+// moves the engine cursor must leave the active record where it says and the
+// window on the rows around it, whatever row the dataset read last.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/cairn_error.h"
+#include "engine/core/date_time.h"
+#include "engine/dataset/data_source.h"
+#include "engine/dataset/db_errors.h"
+#include "engine/dataset/field.h"
+#include "engine/files/field_types.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/cairn_table.h"
+#include "tests/support/grid_link.h"
+#include "tests/support/raised.h"
+#include "tests/support/table_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace cairn {
+namespace {
+
+using testing::ErrorCodeOf;
+using testing::TGridLink;
+using Ids = std::vector<int64_t>;
+
+constexpr int kRecords = 60;
+
+// The fixture's records, as a model to compare the views with.
+struct TLogRow {
+  int id;
+  std::string title;  // distinct, in another order than the IDs
+  int priority;
+  int date;         // day number, shared by several records, no index
+  int remind_date;  // day number; 0: none
+};
+
+TLogRow RowFor(int id) {
+  int title_no = id * 23 % 61;  // 23 and 61 are coprime: 60 distinct numbers
+  int remind = id % 4 == 0 ? 0 : EncodeDayNumber(2001, 12, 1) + id % 9;
+  return {id, "t" + std::string(title_no < 10 ? "0" : "") + std::to_string(title_no), id % 5 + 1,
+          EncodeDayNumber(2002, 1, 1) + id % 11, remind};
+}
+
+double DateValue(int day_number) {
+  return day_number - kDateDelta;
+}
+
+class CairnTableGridTest : public ::testing::TestWithParam<bool> {
+ protected:
+  // The parameter: whether the log has a primary index. Without one, the
+  // empty index name is the physical record order.
+  bool WithPrimary() const { return GetParam(); }
+
+  void SetUp() override {
+    TCairnSessionList::Shutdown();
+    TTableDef def = testing::LogDefinition(WithPrimary());
+    def.indexes = {MakeIndexDef("ID", {"ID"}, true), MakeIndexDef("Title", {"Title"}, false, true),
+                   MakeIndexDef("Priority", {"Priority"}),
+                   MakeIndexDef("Remind date", {"Remind date"})};
+    CreateTable(dir_.File("log"), def);
+    table_.SetTableName(dir_.File("log.dat"));
+    source_.SetDataSet(&table_);
+    grid_.SetDataSource(&source_);
+    grid_.SetBufferCount(10);
+    table_.Open();
+    for (int id = 1; id <= kRecords; ++id) {
+      TLogRow row = RowFor(id);
+      table_.Append();
+      table_.FieldByName("Title").SetAsString(row.title);
+      table_.FieldByName("Priority").SetAsInteger(row.priority);
+      table_.FieldByName("Date").SetAsDateTime(DateValue(row.date));
+      if (row.remind_date != 0) {
+        table_.FieldByName("Remind date").SetAsDateTime(DateValue(row.remind_date));
+      }
+      table_.Post();
+    }
+    table_.First();
+  }
+
+  void TearDown() override {
+    table_.Close();
+    TCairnSessionList::Shutdown();
+  }
+
+  int64_t ActiveId() { return table_.FieldByName("ID").AsInteger(); }
+
+  // The IDs of the view in order, from the model: sorted by `index` ("" and
+  // "ID" by ID, "Title" by title, "Priority" by priority, then by the order
+  // its index keeps equal keys in: the record ID) and narrowed by `passes`.
+  static Ids ModelView(const std::string& index,
+                       const std::function<bool(const TLogRow&)>& passes = nullptr) {
+    std::vector<TLogRow> rows;
+    for (int id = 1; id <= kRecords; ++id) {
+      if (passes == nullptr || passes(RowFor(id))) rows.push_back(RowFor(id));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const TLogRow& a, const TLogRow& b) {
+      if (index == "Title") return a.title < b.title;
+      if (index == "Priority") return a.priority < b.priority;
+      return a.id < b.id;
+    });
+    Ids ids;
+    for (const TLogRow& row : rows)
+      ids.push_back(row.id);
+    return ids;
+  }
+
+  // The grid shows consecutive records of `view`, and the active one among
+  // them is `id`.
+  void ExpectGridOn(const Ids& view, int64_t id) {
+    ASSERT_EQ(ActiveId(), id);
+    Ids rows = grid_.RowIds();
+    ASSERT_FALSE(rows.empty());
+    auto first = std::find(view.begin(), view.end(), rows.front());
+    ASSERT_NE(first, view.end());
+    size_t shown = std::min(rows.size(), static_cast<size_t>(view.end() - first));
+    EXPECT_EQ(rows, Ids(first, first + static_cast<long>(shown)));
+    EXPECT_EQ(rows[static_cast<size_t>(grid_.ActiveRecord())], id);
+    // A full window wherever the view has the records for it.
+    EXPECT_EQ(rows.size(), std::min(view.size(), static_cast<size_t>(grid_.BufferCount())));
+  }
+
+  // Walks the view with Next, as a report does.
+  Ids Walk() {
+    Ids ids;
+    for (table_.First(); !table_.Eof(); table_.Next())
+      ids.push_back(ActiveId());
+    return ids;
+  }
+
+  // Moves to `id` in the current view by walking, so that the dataset's last
+  // read is some other row of the window.
+  void MoveTo(int64_t id) {
+    table_.First();
+    while (!table_.Eof() && ActiveId() != id)
+      table_.Next();
+    ASSERT_EQ(ActiveId(), id);
+  }
+
+  testing::TTempDir dir_;
+  TCairnTable table_;
+  TDataSource source_;
+  TGridLink grid_;
+};
+
+TEST_P(CairnTableGridTest, AnIndexSwitchKeepsTheActiveRecordWhateverTheWindowSize) {
+  for (int rows : {1, 10, 25}) {
+    grid_.SetBufferCount(rows);
+    for (int id : {3, 30, 58}) {
+      SCOPED_TRACE("rows " + std::to_string(rows) + ", ID " + std::to_string(id));
+      table_.SetIndexName("Title");
+      MoveTo(id);
+      table_.SetIndexName("ID");
+      ExpectGridOn(ModelView("ID"), id);
+      // The text search's way back to its starting record.
+      ASSERT_TRUE(table_.FindKey({TVariant(id)}));
+      table_.SetIndexName("Title");
+      ExpectGridOn(ModelView("Title"), id);
+      table_.SetIndexFieldNames("Priority");
+      ExpectGridOn(ModelView("Priority"), id);
+      table_.SetIndexName("");
+      ExpectGridOn(ModelView(""), id);
+    }
+  }
+}
+
+TEST_P(CairnTableGridTest, TheSameIndexNameInOtherLetterCaseSelectsNothingNew) {
+  table_.SetIndexName("Title");
+  MoveTo(RowFor(41).id);
+  Ids rows = grid_.RowIds();
+  int active_row = grid_.ActiveRecord();
+  int scrolls = 0;
+  table_.AfterScroll = [&](TDataSet&) { ++scrolls; };
+  grid_.heard.clear();
+  table_.SetIndexName("TITLE");
+  EXPECT_TRUE(grid_.heard.empty());
+  EXPECT_EQ(scrolls, 0);
+  EXPECT_EQ(grid_.RowIds(), rows);
+  EXPECT_EQ(grid_.ActiveRecord(), active_row);
+  EXPECT_EQ(ActiveId(), 41);
+}
+
+TEST_P(CairnTableGridTest, AFailedIndexSwitchLeavesOrderPositionAndBuffersAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::function<void(TCairnTable&)> select;
+  } cases[] = {
+      {"unknown index name", [](TCairnTable& t) { t.SetIndexName("nope"); }},
+      {"no index on the fields", [](TCairnTable& t) { t.SetIndexFieldNames("Date"); }},
+  };
+  const Ids view = ModelView("Title");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table_.SetIndexName("Title");
+    MoveTo(view[20]);
+    TBookmark mark = table_.GetBookmark();
+    int rec_no = table_.RecNo();
+    Ids rows = grid_.RowIds();
+    EXPECT_THROW(c.select(table_), EDatabaseError);
+    EXPECT_EQ(table_.IndexName(), "Title");
+    ExpectGridOn(view, view[20]);
+    EXPECT_EQ(grid_.RowIds(), rows);
+    EXPECT_EQ(table_.RecNo(), rec_no);
+    EXPECT_EQ(table_.GetBookmark(), mark);
+    // Moving still goes in title order, with bookmarks of the title key.
+    table_.Next();
+    EXPECT_EQ(ActiveId(), view[21]);
+    EXPECT_EQ(table_.RecNo(), rec_no + 1);
+    EXPECT_LT(table_.CompareBookmarks(mark, table_.GetBookmark()), 0);
+    table_.GotoBookmark(mark);
+    EXPECT_EQ(ActiveId(), view[20]);
+  }
+  EXPECT_EQ(ErrorCodeOf([&] { table_.SetIndexName("nope"); }), kErrInvalidIndexName);
+}
+
+TEST_P(CairnTableGridTest, ARejectedFilterTextChangesNothing) {
+  auto priority_one = [](const TLogRow& row) { return row.priority == 1; };
+  const Ids view = ModelView("Title", priority_one);
+  table_.SetIndexName("Title");
+  table_.SetFilter("Priority = 1");
+  table_.SetFiltered(true);
+  MoveTo(view[5]);
+  Ids rows = grid_.RowIds();
+  for (const char* text : {"ID > null", "[Nope] = 1", "Priority = "}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(table_.SetFilter(text), EDatabaseError);
+    EXPECT_EQ(table_.Filter(), "Priority = 1");
+    EXPECT_TRUE(table_.Filtered());
+    EXPECT_EQ(table_.RecordCount(), static_cast<int>(view.size()));
+    ExpectGridOn(view, view[5]);
+    EXPECT_EQ(grid_.RowIds(), rows);
+  }
+  EXPECT_EQ(Walk(), view);
+  // Switched off and on again, the filter in force is still the old one.
+  table_.SetFiltered(false);
+  EXPECT_EQ(table_.RecordCount(), kRecords);
+  table_.SetFiltered(true);
+  EXPECT_EQ(Walk(), view);
+}
+
+TEST_P(CairnTableGridTest, ARecordNumberOutOfRangeMovesNothing) {
+  struct Case {
+    const char* index;
+    const char* filter;  // switched on when not empty
+  } cases[] = {{"", ""}, {"Title", ""}, {"Title", "Priority = 2"}, {"", "Priority = 2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.index) + " / " + c.filter);
+    table_.SetIndexName(c.index);
+    table_.SetFilter(c.filter);
+    table_.SetFiltered(*c.filter != '\0');
+    table_.First();
+    table_.Next();
+    int64_t id = ActiveId();
+    int rec_no = table_.RecNo();
+    Ids rows = grid_.RowIds();
+    for (int wanted : {0, -1, kRecords + 1, kRecords + 5}) {
+      table_.SetRecNo(wanted);
+      EXPECT_EQ(ActiveId(), id) << wanted;
+      EXPECT_EQ(table_.RecNo(), rec_no) << wanted;
+      EXPECT_EQ(grid_.RowIds(), rows) << wanted;
+    }
+    // In range, it moves there.
+    table_.SetRecNo(rec_no + 1);
+    table_.SetRecNo(rec_no);
+    EXPECT_EQ(ActiveId(), id);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PrimaryIndexOrNone, CairnTableGridTest, ::testing::Bool(),
+                         [](const auto& param_info) {
+                           return param_info.param ? "Primary" : "Physical";
+                         });
+
+}  // namespace
+}  // namespace cairn
