@@ -271,6 +271,154 @@ TEST_P(CairnTableGridTest, ARecordNumberOutOfRangeMovesNothing) {
   }
 }
 
+// Every operation that moves the engine cursor, from a record in the middle
+// of a 10-row window: where it leaves the active record, and a window of the
+// rows around it in the view's order.
+TEST_P(CairnTableGridTest, OperationsThatMoveTheCursorLeaveTheWindowAroundTheActiveRecord) {
+  const Ids by_title = ModelView("Title");
+  auto priority_two = [](const TLogRow& row) { return row.priority == 2; };
+  const int64_t start = by_title[20];
+  auto first_with = [&](const Ids& view, const std::function<bool(const TLogRow&)>& passes) {
+    return *std::find_if(view.begin(), view.end(),
+                         [&](int64_t id) { return passes(RowFor(static_cast<int>(id))); });
+  };
+  auto edit_title = [&](const std::string& title) {
+    table_.Edit();
+    table_.FieldByName("Title").SetAsString(title);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> action;
+    int64_t expected;  // the active record afterwards
+    Ids view;          // the view afterwards (by_title when empty)
+  } cases[] = {
+      {"FindKey finds", [&] { EXPECT_TRUE(table_.FindKey({TVariant(RowFor(7).title)})); }, 7},
+      {"FindKey misses", [&] { EXPECT_FALSE(table_.FindKey({TVariant("zz")})); }, start},
+      {"GotoKey finds",
+       [&] {
+         table_.SetKey();
+         table_.FieldByName("Title").SetAsString(RowFor(44).title);
+         EXPECT_TRUE(table_.GotoKey());
+       },
+       44},
+      {"GotoKey misses",
+       [&] {
+         table_.SetKey();
+         table_.FieldByName("Title").SetAsString("a");
+         EXPECT_FALSE(table_.GotoKey());
+       },
+       start},
+      {"Locate on the active index",
+       [&] {
+         EXPECT_TRUE(table_.Locate("Title", {TVariant("T3")}, {loCaseInsensitive, loPartialKey}));
+       },
+       first_with(by_title, [](const TLogRow& r) { return r.title.rfind("t3", 0) == 0; })},
+      {"Locate on another index",
+       [&] { EXPECT_TRUE(table_.Locate("Priority", {TVariant(4)}, {})); },
+       first_with(ModelView("Priority"), [](const TLogRow& r) { return r.priority == 4; })},
+      {"Locate without an index",
+       [&] { EXPECT_TRUE(table_.Locate("Date", {TVariant(DateValue(RowFor(5).date))}, {})); },
+       first_with(by_title, [](const TLogRow& r) { return r.date == RowFor(5).date; })},
+      {"Locate misses without an index",
+       [&] { EXPECT_FALSE(table_.Locate("Date", {TVariant(DateValue(1000))}, {})); }, start},
+      {"Lookup", [&] { EXPECT_EQ(table_.Lookup("Priority", {TVariant(5)}, "ID").size(), 1u); },
+       start},
+      {"Refresh", [&] { table_.Refresh(); }, start},
+      {"Refresh after another user moved a record to the front",
+       [&] {
+         TCairnTable other;
+         other.SetTableName(dir_.File("log.dat"));
+         other.SetIndexName("ID");
+         other.Open();
+         ASSERT_TRUE(other.FindKey({TVariant(by_title[18])}));
+         other.Edit();
+         other.FieldByName("Title").SetAsString("t00");
+         other.Post();
+         other.Close();
+         table_.Refresh();
+       },
+       start,
+       [&] {
+         Ids view = by_title;
+         view.erase(view.begin() + 18);
+         view.insert(view.begin(), by_title[18]);
+         return view;
+       }()},
+      {"RecNo", [&] { table_.SetRecNo(33); }, by_title[32]},
+      {"FindFirst with the filter off",
+       [&] {
+         table_.SetFilter("Priority = 2");
+         EXPECT_TRUE(table_.FindFirst());
+       },
+       first_with(by_title, priority_two)},
+      {"Filtered on",
+       [&] {
+         table_.SetFilter("Priority = 2");
+         table_.SetFiltered(true);
+       },
+       first_with(by_title, priority_two), ModelView("Title", priority_two)},
+      {"a cancelled edit", [&] { edit_title("a"), table_.Cancel(); }, start},
+      {"a cancelled insert", [&] { table_.Insert(), table_.Cancel(); }, start},
+      {"an edit that moves the record to the front",
+       [&] {
+         edit_title("t00");
+         table_.Post();
+       },
+       start,
+       [&] {
+         Ids view = by_title;
+         view.erase(std::find(view.begin(), view.end(), start));
+         view.insert(view.begin(), start);
+         return view;
+       }()},
+      {"a delete", [&] { table_.Delete(); }, by_title[21],
+       [&] {
+         Ids view = by_title;
+         view.erase(std::find(view.begin(), view.end(), start));
+         return view;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fresh log for each case; the filter settings outlive closing.
+    table_.SetFiltered(false);
+    table_.SetFilter("");
+    SetUp();
+    table_.SetIndexName("Title");
+    MoveTo(start);
+    c.action();
+    ExpectGridOn(c.view.empty() ? by_title : c.view, c.expected);
+    TearDown();
+  }
+}
+
+TEST_P(CairnTableGridTest, ARangeFromAMasterFillsTheWindowWithItsRecords) {
+  TCairnTable master;
+  master.SetTableName(dir_.File("log.dat"));
+  master.SetIndexName("ID");
+  master.Open();
+  TDataSource master_source(&master);
+  table_.SetIndexName("Priority");
+  MoveTo(ModelView("Priority")[40]);
+  table_.SetMasterFields("Priority");
+  table_.SetMasterSource(&master_source);
+  for (int id : {3, 9, 10}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(master.FindKey({TVariant(id)}));
+    int priority = RowFor(id).priority;
+    Ids view = ModelView("Priority", [&](const TLogRow& row) { return row.priority == priority; });
+    ExpectGridOn(view, view.front());
+    EXPECT_EQ(table_.RecordCount(), static_cast<int>(view.size()));
+    table_.Next();
+    table_.Next();
+    EXPECT_EQ(table_.RecNo(), 3);
+  }
+  // Without its master the detail shows every record again.
+  master.Close();
+  ExpectGridOn(ModelView("Priority"), ModelView("Priority").front());
+  table_.SetMasterSource(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(PrimaryIndexOrNone, CairnTableGridTest, ::testing::Bool(),
                          [](const auto& param_info) {
                            return param_info.param ? "Primary" : "Physical";
