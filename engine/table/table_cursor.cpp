@@ -253,11 +253,9 @@ int32_t TTableCursor::RecNo() {
 bool TTableCursor::SetRecNo(int32_t rec_no) {
   if (rec_no < 1) return false;
   if (natural_) {
+    // Physical order numbers the visible records: the rec_no-th of them.
     EnsureSets();
-    const TRecordSet& visible = sets_.Visible();
-    int32_t n = visible.Next(0);
-    for (int32_t count = 1; n != 0 && count < rec_no; ++count)
-      n = visible.Next(n);
+    int32_t n = sets_.Visible().Select(rec_no);
     if (n == 0) return false;
     state_ = TState::kOn;
     record_no_ = n;
