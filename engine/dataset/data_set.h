@@ -136,6 +136,26 @@ class TDataSet {
   // Record numbers describe the records shown (no filter hides any).
   virtual bool IsSequenced() const { return true; }
 
+  // ---- Rows by position, for grids over large views. A row is a 0-based
+  // position among the records of the current view (its order, range and
+  // active filters), numbered as RecordCount() counts them.
+  // The defaults here walk the view from its first record, which serves
+  // small datasets; a cursor over large tables overrides them with ways
+  // whose cost does not grow with the row.
+  // Reads row `row` without moving the active record, the window or the
+  // cursor position the dataset relies on, and calls `read` while the fields
+  // address that record (AsString, DisplayText, IsNull, AsVariant ...).
+  // Returns false, without calling `read`, when there is no such row.
+  virtual bool ReadViewRow(int row, const std::function<void()>& read);
+  // The active record's row; -1 when there is none (closed, empty view, or
+  // an insert in progress).
+  virtual int ViewRow();
+  // Makes the record at `row` the active one, as a scroll (BeforeScroll,
+  // the window re-read around it, AfterScroll). False, changing nothing,
+  // when there is no such row. Like every move it first finishes a pending
+  // edit (CheckBrowseMode).
+  virtual bool GotoViewRow(int row);
+
   // ---- Data-aware controls. While disabled (nestable), data links hear
   // nothing; enabling again tells them once what changed meanwhile.
   void DisableControls();
@@ -352,6 +372,16 @@ class TDataSet {
   // `row`, as far as the records before it allow (after ReallocateBuffers,
   // to keep the active record where the grid showed it).
   void ResyncAtRow(int row);
+  // Reads a record outside the window into a buffer of its own: `fill`
+  // reads it there (false: there is none, and `read` is not called); then
+  // its calculated fields are computed and `read` runs while the fields
+  // address it (a temporary dsCalcFields state). Returns whether `read` ran.
+  // The buffer is released (FreeRecordBuffer) afterwards.
+  bool ReadOutsideWindow(const std::function<bool(TRecordBuffer)>& fill,
+                         const std::function<void()>& read);
+  // The active record's bookmark when it is a stored record of the view;
+  // empty otherwise (no record, an insert in progress).
+  TBookmark ActiveStoredBookmark() const;
   // A scroll to the record `move` puts the cursor on: BeforeScroll, the
   // move, and when it returns true the window read around that record and
   // AfterScroll. When it returns false (or raises) the active record stays
@@ -426,6 +456,10 @@ class TDataSet {
   void CallInternalEdit() { InternalEdit(); }
   void CallInternalPost() { InternalPost(); }
   void CallInternalDelete() { InternalDelete(); }
+
+  // Rows: walks the view from its first record to `row`, reading into
+  // `buffer`; the cursor is left there (CursorPosChanged).
+  bool WalkToRow(int row, TRecordBuffer buffer);
 
   // Searching.
   std::vector<TField*> ResolveFields(const std::string& names) const;

@@ -141,7 +141,8 @@ int32_t TRecordSet::CountUpTo(int32_t r) const {
   size_t bits = static_cast<size_t>(r);
   size_t block = bits / TRecordSet::kBlockRecords;
   size_t first_byte = block * kBlockBytes;
-  int32_t count = block_counts_[block] + PopCount(bytes_.data() + first_byte, bits / 8 - first_byte);
+  int32_t count =
+      block_counts_[block] + PopCount(bytes_.data() + first_byte, bits / 8 - first_byte);
   if (bits % 8 != 0) count += std::popcount(LowBits(bytes_[bits / 8], static_cast<int>(bits % 8)));
   return count;
 }

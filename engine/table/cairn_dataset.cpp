@@ -102,6 +102,32 @@ int32_t TCairnDataSet::PhysicalRecordNo() const {
   return cursor_ ? cursor_->CurrentRecordNo() : 0;
 }
 
+bool TCairnDataSet::ReadViewRow(int row, const std::function<void()>& read) {
+  CheckActive();
+  return ReadOutsideWindow(
+      [&](TRecordBuffer buffer) {
+        int32_t rec_no = 0;
+        std::vector<uint8_t> bookmark;
+        if (!cursor_->ReadRow(row, buffer, &rec_no, &bookmark)) return false;
+        FillBufferTail(buffer, rec_no, bookmark);
+        return true;
+      },
+      read);
+}
+
+int TCairnDataSet::ViewRow() {
+  TBookmark active = ActiveStoredBookmark();
+  if (active.empty()) return -1;
+  return cursor_->RowOfBookmark(std::vector<uint8_t>(active.begin(), active.end()));
+}
+
+bool TCairnDataSet::GotoViewRow(int row) {
+  CheckBrowseMode();
+  // Rows are numbered as RecordCount counts the records.
+  if (row < 0 || row >= GetRecordCount()) return false;
+  return ScrollTo([&] { return cursor_->SetRow(row); });
+}
+
 void TCairnDataSet::CloseOpenBlobs(TRecordBuffer buffer) {
   if (file_ == nullptr || buffer == nullptr) return;
   if (TBlobFile* blobs = file_->Blobs()) blobs->CloseRecordValues(buffer);
@@ -224,9 +250,9 @@ void TCairnDataSet::InternalLast() {
   cursor_->Last();
 }
 
-void TCairnDataSet::FillBufferTail(TRecordBuffer buffer) {
-  StoreI32(RecNoSlot(buffer), cursor_->RecNo());
-  std::vector<uint8_t> bookmark = cursor_->Bookmark();
+void TCairnDataSet::FillBufferTail(TRecordBuffer buffer, int32_t rec_no,
+                                   const std::vector<uint8_t>& bookmark) {
+  StoreI32(RecNoSlot(buffer), rec_no);
   std::memset(BookmarkSlot(buffer), 0, bookmark_size_);
   std::memcpy(BookmarkSlot(buffer), bookmark.data(), std::min(bookmark.size(), bookmark_size_));
 }
@@ -247,7 +273,7 @@ TGetResult TCairnDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool do
     if (do_check) Check(status);
     return grError;
   }
-  FillBufferTail(buffer);
+  FillBufferTail(buffer, cursor_->RecNo(), cursor_->Bookmark());
   return grOK;
 }
 

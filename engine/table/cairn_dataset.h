@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,14 @@ class TCairnDataSet : public TDataSet {
 
   // The physical record number of the active record (0 when none).
   int32_t PhysicalRecordNo() const;
+
+  // Rows by position, answered by the engine cursor without moving it: a
+  // select in the visible set (physical order), a position in the index
+  // (index order), or the index row map (index order with filters). See
+  // TTableCursor's rows.
+  bool ReadViewRow(int row, const std::function<void()>& read) override;
+  int ViewRow() override;
+  bool GotoViewRow(int row) override;
 
  protected:
   // Opens the table's files and returns the cursor (TCairnTable).
@@ -97,7 +106,7 @@ class TCairnDataSet : public TDataSet {
   uint8_t* RecNoSlot(TRecordBuffer buffer) const;
   uint8_t* FlagSlot(TRecordBuffer buffer) const;
   uint8_t* BookmarkSlot(TRecordBuffer buffer) const;
-  void FillBufferTail(TRecordBuffer buffer);
+  void FillBufferTail(TRecordBuffer buffer, int32_t rec_no, const std::vector<uint8_t>& bookmark);
   void CloseOpenBlobs(TRecordBuffer buffer);
 
   std::unique_ptr<TDataFile> file_;

@@ -280,9 +280,13 @@ int TTableCursor::BookmarkSize() const {
 
 std::vector<uint8_t> TTableCursor::Bookmark() const {
   if (!OnRecord()) return {};
-  if (!natural_) return at_.Key;
+  return BookmarkOf(at_, record_no_);
+}
+
+std::vector<uint8_t> TTableCursor::BookmarkOf(const TIndexPosition& at, int32_t record_no) const {
+  if (!natural_) return at.Key;
   std::vector<uint8_t> bookmark(kNaturalBookmarkSize);
-  StoreI32(bookmark.data(), record_no_);
+  StoreI32(bookmark.data(), record_no);
   return bookmark;
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/files/data_file.h"
 #include "engine/filter/filter_list.h"
+#include "engine/filter/index_row_map.h"
 #include "engine/filter/record_sets.h"
 
 namespace cairn {
@@ -53,6 +54,22 @@ class TTableCursor {
   int32_t RecNo();
   // Moves to the record numbered `rec_no`; false when there is none.
   bool SetRecNo(int32_t rec_no);
+
+  // Rows: 0-based places among the records of the view (its order, range
+  // and active filters), numbered as RecordCount counts them, for a grid
+  // that shows any part of a large view. None of these moves the cursor,
+  // and each costs a few descents whatever the row: in physical order a
+  // row is a select in the visible set; in index order a position in the
+  // index (counted from the range's first entry); in index order with
+  // filters a row of the index row map, built once per state of the view.
+  // Reads the record at `row` into `record` (RecordSize bytes), with the
+  // record number and bookmark the cursor reports on it; false when the
+  // view has no such row.
+  bool ReadRow(int32_t row, uint8_t* record, int32_t* rec_no, std::vector<uint8_t>* bookmark);
+  // The row of the record `bookmark` names; -1 when it is not in the view.
+  int32_t RowOfBookmark(const std::vector<uint8_t>& bookmark);
+  // Moves to the record at `row`; false, without moving, when there is none.
+  bool SetRow(int32_t row);
 
   // Bookmarks: the record's key in the current index as the index stores it,
   // or its physical number (4 bytes) in physical order.
@@ -109,6 +126,10 @@ class TTableCursor {
   enum class TState { kBeforeFirst, kOn, kAfterLast };
 
   TIndexTree& Tree();
+  // Where row `row` is: its physical number and, in index order, its entry
+  // and the number the cursor gives it. Inside an operation.
+  bool FindRow(int32_t row, int32_t* record_no, TIndexPosition* at, int32_t* rec_no);
+  std::vector<uint8_t> BookmarkOf(const TIndexPosition& at, int32_t record_no) const;
   // First and last range positions (1 ... entry count), or the whole index.
   void RangeBounds(int32_t* first, int32_t* last);
   bool InRange(const uint8_t* key);
@@ -143,6 +164,7 @@ class TTableCursor {
   std::vector<uint8_t> range_high_;
   std::unique_ptr<TFilterList> filters_;
   TRecordSets sets_;
+  TIndexRowMap rows_;
 };
 
 }  // namespace cairn

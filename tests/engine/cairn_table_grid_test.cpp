@@ -47,6 +47,10 @@ TLogRow RowFor(int id) {
           EncodeDayNumber(2002, 1, 1) + id % 11, remind};
 }
 
+std::string NoteFor(int id) {
+  return "note " + std::to_string(id);
+}
+
 double DateValue(int day_number) {
   return day_number - kDateDelta;
 }
@@ -78,6 +82,7 @@ class CairnTableGridTest : public ::testing::TestWithParam<bool> {
       if (row.remind_date != 0) {
         table_.FieldByName("Remind date").SetAsDateTime(DateValue(row.remind_date));
       }
+      if (id % 10 == 0) table_.FieldByName("Description").SetAsString(NoteFor(id));
       table_.Post();
     }
     table_.First();
@@ -417,6 +422,154 @@ TEST_P(CairnTableGridTest, ARangeFromAMasterFillsTheWindowWithItsRecords) {
   master.Close();
   ExpectGridOn(ModelView("Priority"), ModelView("Priority").front());
   table_.SetMasterSource(nullptr);
+}
+
+// Rows by position in every kind of view: each row reads the record the
+// model puts there, without moving the active record, the window or the
+// cursor; the active record's row and a jump to a row agree with them.
+TEST_P(CairnTableGridTest, RowsByPositionFollowEveryView) {
+  auto priority_two = [](const TLogRow& row) { return row.priority == 2; };
+  auto reminded = [](const TLogRow& row) { return row.remind_date != 0; };
+  struct Case {
+    const char* index;
+    const char* filter;
+    std::function<bool(const TLogRow&)> passes;
+  } cases[] = {
+      {"", "", nullptr},
+      {"Title", "", nullptr},
+      {"Priority", "", nullptr},
+      {"", "Priority = 2", priority_two},
+      {"Title", "Priority = 2", priority_two},
+      {"Title", "[Remind date] <> null", reminded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.index) + " / " + c.filter);
+    table_.SetIndexName(c.index);
+    table_.SetFilter(c.filter);
+    table_.SetFiltered(*c.filter != '\0');
+    const Ids view = ModelView(c.index, c.passes);
+    ASSERT_EQ(table_.RecordCount(), static_cast<int>(view.size()));
+    MoveTo(view[view.size() / 2]);
+    const Ids rows = grid_.RowIds();
+    const int64_t active = ActiveId();
+    int events = 0;
+    table_.BeforeScroll = [&](TDataSet&) { ++events; };
+    table_.AfterScroll = [&](TDataSet&) { ++events; };
+    grid_.heard.clear();
+    // Read from the end, as a grid scrolled to the bottom does.
+    for (int row = static_cast<int>(view.size()) - 1; row >= 0; --row) {
+      int64_t id = 0;
+      std::string note;
+      ASSERT_TRUE(table_.ReadViewRow(row, [&] {
+        id = table_.FieldByName("ID").AsInteger();
+        note = table_.FieldByName("Description").AsString();
+      }));
+      ASSERT_EQ(id, view[static_cast<size_t>(row)]) << row;
+      EXPECT_EQ(note, id % 10 == 0 ? NoteFor(static_cast<int>(id)) : "");
+    }
+    bool called = false;
+    for (int row : {-1, static_cast<int>(view.size())})
+      EXPECT_FALSE(table_.ReadViewRow(row, [&] { called = true; }));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(events, 0);
+    EXPECT_TRUE(grid_.heard.empty());
+    EXPECT_EQ(grid_.RowIds(), rows);
+    EXPECT_EQ(ActiveId(), active);
+    // The cursor itself did not move: the next record is the next row.
+    table_.Next();
+    auto at = std::find(view.begin(), view.end(), active);
+    EXPECT_EQ(ActiveId(), *(at + 1));
+    EXPECT_EQ(table_.ViewRow(), static_cast<int>(at + 1 - view.begin()));
+
+    for (int row : {0, 7, static_cast<int>(view.size()) - 1}) {
+      events = 0;
+      ASSERT_TRUE(table_.GotoViewRow(row));
+      EXPECT_EQ(events, 2);
+      ExpectGridOn(view, view[static_cast<size_t>(row)]);
+      EXPECT_EQ(table_.ViewRow(), row);
+    }
+    events = 0;
+    EXPECT_FALSE(table_.GotoViewRow(static_cast<int>(view.size())));
+    EXPECT_FALSE(table_.GotoViewRow(-1));
+    EXPECT_EQ(events, 0);
+    ExpectGridOn(view, view.back());
+    table_.BeforeScroll = nullptr;
+    table_.AfterScroll = nullptr;
+  }
+}
+
+// The view changes under the rows: the cursor's own edits, another user's
+// change seen at a refresh, a filter switched off; each answer afterwards
+// agrees with the new view. An edit in progress is not disturbed by reading.
+TEST_P(CairnTableGridTest, RowsFollowAViewThatChanges) {
+  auto priority_two = [](const TLogRow& row) { return row.priority == 2; };
+  table_.SetIndexName("Title");
+  table_.SetFilter("Priority = 2");
+  table_.SetFiltered(true);
+  Ids view = ModelView("Title", priority_two);
+  auto id_at = [&](int row) {
+    int64_t id = -1;
+    EXPECT_TRUE(table_.ReadViewRow(row, [&] { id = table_.FieldByName("ID").AsInteger(); }));
+    return id;
+  };
+  auto expect_rows = [&](const Ids& expected) {
+    ASSERT_EQ(table_.RecordCount(), static_cast<int>(expected.size()));
+    for (size_t row = 0; row < expected.size(); ++row)
+      ASSERT_EQ(id_at(static_cast<int>(row)), expected[row]) << row;
+  };
+  expect_rows(view);
+
+  // An edit in progress: rows read meanwhile, then the post lands on the
+  // record being edited and moves it to the front of the title order.
+  ASSERT_TRUE(table_.GotoViewRow(5));
+  int64_t edited = ActiveId();
+  table_.Edit();
+  table_.FieldByName("Title").SetAsString("t00");
+  EXPECT_EQ(id_at(0), view[0]);
+  EXPECT_EQ(table_.ViewRow(), 5);
+  table_.Post();
+  view.erase(view.begin() + 5);
+  view.insert(view.begin(), edited);
+  expect_rows(view);
+  EXPECT_EQ(table_.ViewRow(), 0);
+
+  // Inserted and deleted through the table itself.
+  table_.Append();
+  table_.FieldByName("Title").SetAsString("t30a");
+  table_.FieldByName("Priority").SetAsInteger(2);
+  EXPECT_EQ(table_.ViewRow(), -1);  // an insert in progress
+  table_.Post();
+  int64_t added = ActiveId();
+  view.insert(std::find_if(view.begin(), view.end(),
+                           [&](int64_t id) {
+                             return id != edited && RowFor(static_cast<int>(id)).title > "t30a";
+                           }),
+              added);
+  ASSERT_TRUE(table_.GotoViewRow(2));
+  int64_t deleted = ActiveId();
+  table_.Delete();
+  view.erase(std::find(view.begin(), view.end(), deleted));
+  expect_rows(view);
+
+  // Another user deletes a visible record; the refresh shows it gone.
+  {
+    TCairnTable other;
+    other.SetTableName(dir_.File("log.dat"));
+    other.SetIndexName("ID");
+    other.Open();
+    ASSERT_TRUE(other.FindKey({TVariant(view.back())}));
+    other.Delete();
+  }
+  view.pop_back();
+  table_.Refresh();
+  expect_rows(view);
+
+  // The filter switched off: every record again, in the order a walk sees.
+  table_.SetFiltered(false);
+  Ids walked = Walk();
+  EXPECT_EQ(walked.size(), static_cast<size_t>(kRecords - 1));
+  expect_rows(walked);
+  EXPECT_FALSE(table_.ReadViewRow(kRecords - 1, [] {}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PrimaryIndexOrNone, CairnTableGridTest, ::testing::Bool(),

@@ -10,12 +10,12 @@
 #include "engine/core/byte_order.h"
 #include "engine/core/date_time.h"
 #include "engine/core/file_session.h"
-#include "engine/table/table_cursor.h"
 #include "engine/files/field_types.h"
 #include "engine/files/record_header.h"
 #include "engine/filter/expr_parser.h"
 #include "engine/filter/filter_eval.h"
 #include "engine/filter/filter_fields.h"
+#include "engine/table/table_cursor.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 
