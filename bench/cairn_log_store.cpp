@@ -15,8 +15,9 @@ enum : int { kTitle = 2, kDate = 3, kPriority = 4, kUser = 5, kRemind = 6, kDesc
 
 }  // namespace
 
-TCairnLogStore::TCairnLogStore(const std::string& path, bool create, bool indexed, bool exclusive) {
-  if (create) CreateTable(path, LogTableDefinition(indexed));
+TCairnLogStore::TCairnLogStore(const std::string& path, bool create, bool indexed, bool exclusive,
+                               bool primary) {
+  if (create) CreateTable(path, LogTableDefinition(indexed, primary));
   table_.SetTableName(path);
   table_.SetExclusive(exclusive);
   table_.OpenTable();
