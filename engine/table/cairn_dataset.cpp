@@ -329,6 +329,16 @@ void TCairnDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
   if (!cursor_->GotoBookmark(bytes)) RaiseError(kErrRecordNotFound, file_->FileName());
 }
 
+bool TCairnDataSet::InternalBookmarkValid(const TBookmark& bookmark) {
+  std::vector<uint8_t> bytes(bookmark.begin(), bookmark.end());
+  if (!cursor_->GotoBookmark(bytes)) return false;
+  // The record must still be readable and in the view: a current read that
+  // passes on to a neighbour means it is not.
+  int32_t record_no = cursor_->CurrentRecordNo();
+  std::vector<uint8_t> record(record_size_);
+  return cursor_->Current(record.data()) == 0 && cursor_->CurrentRecordNo() == record_no;
+}
+
 int TCairnDataSet::InternalCompareBookmarks(const TBookmark& a, const TBookmark& b) {
   std::vector<uint8_t> x(a.begin(), a.end());
   std::vector<uint8_t> y(b.begin(), b.end());

@@ -79,6 +79,9 @@ class TCairnDataSet : public TDataSet {
   TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) const override;
   void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override;
   void InternalGotoBookmark(const TBookmark& bookmark) override;
+  // Not valid only when the record is gone from the view; engine errors
+  // (a failed read, a lock that cannot be had) are raised.
+  bool InternalBookmarkValid(const TBookmark& bookmark) override;
   int InternalCompareBookmarks(const TBookmark& a, const TBookmark& b) override;
   int GetRecNo() const override;
   int GetRecordCount() const override;

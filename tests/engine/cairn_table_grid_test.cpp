@@ -17,6 +17,7 @@
 #include "engine/files/field_types.h"
 #include "engine/table/cairn_session.h"
 #include "engine/table/cairn_table.h"
+#include "tests/support/failing_file_system.h"
 #include "tests/support/grid_link.h"
 #include "tests/support/raised.h"
 #include "tests/support/table_fixture.h"
@@ -570,6 +571,61 @@ TEST_P(CairnTableGridTest, RowsFollowAViewThatChanges) {
   EXPECT_EQ(walked.size(), static_cast<size_t>(kRecords - 1));
   expect_rows(walked);
   EXPECT_FALSE(table_.ReadViewRow(kRecords - 1, [] {}));
+}
+
+// A bookmark is not valid only when its record is gone; a read that fails
+// or a lock that cannot be had is raised, not taken for that answer.
+TEST_P(CairnTableGridTest, ABookmarkCheckTakesOnlyAGoneRecordForInvalid) {
+  table_.Close();
+  testing::TFailingFileSystem fs;
+  table_.SetLockRetryCount(0);
+  // Every operation looks for other users' changes, so that the check after
+  // one reads the files.
+  table_.SetStrictChangeDetection(true);
+  table_.SetIndexName("Title");
+  table_.Open();
+  auto change_by_other_user = [&](int id, bool remove) {
+    TCairnTable other;
+    other.SetTableName(dir_.File("log.dat"));
+    other.SetIndexName("ID");
+    other.Open();
+    ASSERT_TRUE(other.FindKey({TVariant(id)}));
+    if (remove) {
+      other.Delete();
+    } else {
+      other.Edit();
+      other.FieldByName("Priority").SetAsInteger(5);
+      other.Post();
+    }
+  };
+  MoveTo(9);
+  TBookmark gone = table_.GetBookmark();
+  MoveTo(7);
+  TBookmark kept = table_.GetBookmark();
+  change_by_other_user(9, true);
+  EXPECT_TRUE(table_.BookmarkValid(kept));
+  EXPECT_FALSE(table_.BookmarkValid(gone));
+
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    int code;
+  } cases[] = {
+      {"a read error", [&] { fs.FailReads(".DAT"); }, kErrReadFailed},
+      {"a lock failure", [&] { fs.FailLocks(true); },
+       testing::TFailingFileSystem::LockError().code},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    change_by_other_user(11, false);
+    c.fail();
+    EXPECT_EQ(ErrorCodeOf([&] { table_.BookmarkValid(kept); }), c.code);
+    fs.FailReads("");
+    fs.FailLocks(false);
+    EXPECT_TRUE(table_.BookmarkValid(kept));
+    EXPECT_FALSE(table_.BookmarkValid(gone));
+  }
+  ExpectGridOn(ModelView("Title", [](const TLogRow& row) { return row.id != 9; }), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(PrimaryIndexOrNone, CairnTableGridTest, ::testing::Bool(),
