@@ -345,7 +345,7 @@ class TDataSet {
   void BeginSetKey(TRecordBuffer key_record);
   // Runs OnFilterRecord for `record` in dsFilter state; accepted unless the
   // handler says otherwise. An exception from the handler goes to the
-  // application's error handler; the acceptance stays as the handler left it.
+  // application's error handler, and the record is then not accepted.
   bool RunFilterRecord(TRecordBuffer record);
 
   // The active record's buffer; nullptr when there is none.

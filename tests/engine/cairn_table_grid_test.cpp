@@ -13,6 +13,7 @@
 #include "engine/core/date_time.h"
 #include "engine/dataset/data_source.h"
 #include "engine/dataset/db_errors.h"
+#include "engine/dataset/stream.h"
 #include "engine/dataset/field.h"
 #include "engine/files/field_types.h"
 #include "engine/table/cairn_session.h"
@@ -626,6 +627,41 @@ TEST_P(CairnTableGridTest, ABookmarkCheckTakesOnlyAGoneRecordForInvalid) {
     EXPECT_FALSE(table_.BookmarkValid(gone));
   }
   ExpectGridOn(ModelView("Title", [](const TLogRow& row) { return row.id != 9; }), 7);
+}
+
+// Errors raised where no caller can take them reach the handler the program
+// installs for its general error display: a failing OnFilterRecord (whose
+// record is then left out of the view) and a BLOB stream whose closing
+// notification fails.
+TEST_P(CairnTableGridTest, ErrorsWithoutACallerReachTheApplicationsHandler) {
+  std::vector<std::string> reported;
+  SetApplicationErrorHandler([&](const std::exception& e) { reported.push_back(e.what()); });
+  table_.SetIndexName("Title");
+  table_.OnFilterRecord = [](TDataSet& data_set, bool& accept) {
+    accept = true;
+    if (data_set.FieldByName("Priority").AsInteger() == 3) throw EDatabaseError("cannot decide");
+  };
+  table_.SetFiltered(true);
+  auto not_three = [](const TLogRow& row) { return row.priority != 3; };
+  EXPECT_EQ(Walk(), ModelView("Title", not_three));
+  EXPECT_EQ(reported, std::vector<std::string>(kRecords / 5, "cannot decide"));
+  table_.SetFiltered(false);
+  table_.OnFilterRecord = nullptr;
+
+  reported.clear();
+  MoveTo(10);
+  TField& description = table_.FieldByName("Description");
+  description.OnChange = [](TField&) { throw EDatabaseError("cannot show the change"); };
+  table_.Edit();
+  {
+    std::unique_ptr<TStream> stream = description.CreateBlobStream(bmWrite);
+    stream->Write("new note", 8);
+  }
+  EXPECT_EQ(reported, std::vector<std::string>{"cannot show the change"});
+  description.OnChange = nullptr;
+  table_.Post();
+  EXPECT_EQ(description.AsString(), "new note");
+  SetApplicationErrorHandler(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(PrimaryIndexOrNone, CairnTableGridTest, ::testing::Bool(),
