@@ -85,7 +85,7 @@ int64_t TCairnLogStore::ReadFields(int32_t record_no, const uint8_t* record) {
   std::string text(static_cast<size_t>(length), '\0');
   int64_t done = 0;
   Check(blobs->ReadBlob(handle, 0, length, text.data(), &done));
-  blobs->CloseValue(record_.data(), kDescription);
+  Check(blobs->CloseValue(record_.data(), kDescription));
   return bytes + done;
 }
 

@@ -257,7 +257,8 @@ class TDataSet {
   // other failures are raised when `do_check`, else answered grError. On
   // grOK the buffer holds the record, its bookmark and its record number;
   // the dataset sets the flag bfCurrent and computes calculated fields.
-  virtual TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool do_check) = 0;
+  [[nodiscard]] virtual TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode,
+                                             bool do_check) = 0;
 
   // Editing. The dataset has put the cursor on the active record before
   // each of these, and runs InternalPost/InternalEdit/InternalDelete under

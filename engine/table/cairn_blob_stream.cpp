@@ -45,7 +45,7 @@ TCairnBlobStream::~TCairnBlobStream() {
     if (modified_) {
       data_set_.NotifyFieldChange(field_);
     } else if (opened_here_) {
-      blobs_->CloseValue(record_, field_no_);
+      Check(blobs_->CloseValue(record_, field_no_));
     }
   } catch (const std::exception& e) {
     ReportApplicationError(e);

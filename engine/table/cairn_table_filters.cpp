@@ -135,7 +135,7 @@ void TCairnTable::ReplaceTextFilter(const std::string& text, TFilterOptions opti
 void TCairnTable::InstallCallbackFilter() {
   TTableCursor& cursor = *Cursor();
   if (callback_filter_) {
-    cursor.DropFilter(*callback_filter_);
+    Check(cursor.DropFilter(*callback_filter_));
     callback_filter_.reset();
   }
   if (!OnFilterRecord) return;
@@ -333,10 +333,12 @@ bool TCairnTable::SearchRecord(const std::vector<std::string>& names,
     std::vector<uint8_t> record(static_cast<size_t>(Handle()->RecordSize()));
     found = cursor.Next(record.data()) == 0;
   } catch (...) {
-    cursor.DropFilter(handle);
+    // The failure under way is the one to report; the handle is the
+    // cursor's own, so dropping it cannot fail.
+    static_cast<void>(cursor.DropFilter(handle));
     throw;
   }
-  cursor.DropFilter(handle);
+  Check(cursor.DropFilter(handle));
   return found;
 }
 

@@ -460,7 +460,7 @@ TFilterHandle TTableCursor::AddFilterCopy(const TFilter& source) {
   TFilterHandle handle = filters_->AddCopy(source, sets_.Finder());
   // A copy of an active filter arrives active: its set is computed when the
   // cursor activates it.
-  filters_->Deactivate(handle);
+  Check(filters_->Deactivate(handle));
   return handle;
 }
 

@@ -185,7 +185,7 @@ TEST_P(RecordSetsTest, IndexAndScanAgreeWhereTheyMust) {
     EXPECT_EQ(Visible(), Scan(c.text, c.options)) << c.text;
     EXPECT_EQ(cursor_->RecordCount(), static_cast<int32_t>(Scan(c.text, c.options).size()))
         << c.text;
-    cursor_->DropFilter(handle);
+    ASSERT_EQ(cursor_->DropFilter(handle), 0);
   }
 }
 
@@ -254,7 +254,7 @@ TEST_P(RecordSetsTest, RandomFiltersAgreeWithAPlainScan) {
     if (random() % 4 == 0) text = "not (" + text + ")";
     TFilterHandle handle = Activate(text);
     EXPECT_EQ(Visible(), Scan(text)) << text;
-    cursor_->DropFilter(handle);
+    ASSERT_EQ(cursor_->DropFilter(handle), 0);
   }
 }
 
