@@ -355,7 +355,6 @@ class TDataSet {
   TRecordBuffer FieldRecordBuffer() const;
   // A buffer of the full size for the cursor's scratch work.
   TRecordBuffer TempBuffer() const { return temp_buffer_.get(); }
-  size_t CalcFieldsSize() const { return calc_fields_size_; }
 
   void CheckActive() const;
   void CheckInactive() const;

@@ -102,10 +102,6 @@ bool TIndexFile::HasTree(int number) const {
   return number >= 1 && number <= header_.SecondaryIndexCount;
 }
 
-bool TIndexFile::IsUniqueIndex(int number) const {
-  return number != kSysDeletedIndex && IndexIsUnique(number, header_.Indexes[number]);
-}
-
 void TIndexFile::AdjustLiveRecordCount(int delta) {
   header_.LiveRecordCount += delta;
   header_modified_ = true;

@@ -69,7 +69,6 @@ class TRecordSets {
   const TRecordSet& Visible() const { return visible_; }
   int32_t VisibleCount() const { return visible_count_; }
   const TRecordSetStats& Stats() const { return stats_; }
-  void ResetStats() { stats_ = TRecordSetStats(); }
 
  private:
   // The candidates of a filter: live ∩ range.

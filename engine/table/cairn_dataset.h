@@ -103,7 +103,6 @@ class TCairnDataSet : public TDataSet {
   std::vector<int> ActiveKeyFields() const;
   // Frees and allocates the buffers after the bookmark size changed.
   void ActiveIndexChanged();
-  bool ReadOnlyCursor() const { return read_only_; }
 
  private:
   uint8_t* RecNoSlot(TRecordBuffer buffer) const;

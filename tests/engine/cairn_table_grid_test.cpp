@@ -13,8 +13,8 @@
 #include "engine/core/date_time.h"
 #include "engine/dataset/data_source.h"
 #include "engine/dataset/db_errors.h"
-#include "engine/dataset/stream.h"
 #include "engine/dataset/field.h"
+#include "engine/dataset/stream.h"
 #include "engine/files/field_types.h"
 #include "engine/table/cairn_session.h"
 #include "engine/table/cairn_table.h"
@@ -297,7 +297,7 @@ TEST_P(CairnTableGridTest, OperationsThatMoveTheCursorLeaveTheWindowAroundTheAct
     const char* name;
     std::function<void()> action;
     int64_t expected;  // the active record afterwards
-    Ids view;          // the view afterwards (by_title when empty)
+    Ids view = {};     // the view afterwards (by_title when empty)
   } cases[] = {
       {"FindKey finds", [&] { EXPECT_TRUE(table_.FindKey({TVariant(RowFor(7).title)})); }, 7},
       {"FindKey misses", [&] { EXPECT_FALSE(table_.FindKey({TVariant("zz")})); }, start},
