@@ -41,8 +41,8 @@ bool TDataSet::WalkToRow(int row, TRecordBuffer buffer) {
 }
 
 bool TDataSet::ReadViewRow(int row, const std::function<void()>& read) {
-  CheckActive();
-  if (row < 0) return false;
+  // A closed dataset has no rows.
+  if (!Active() || row < 0) return false;
   return ReadOutsideWindow([&](TRecordBuffer buffer) { return WalkToRow(row, buffer); }, read);
 }
 

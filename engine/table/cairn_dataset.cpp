@@ -103,7 +103,7 @@ int32_t TCairnDataSet::PhysicalRecordNo() const {
 }
 
 bool TCairnDataSet::ReadViewRow(int row, const std::function<void()>& read) {
-  CheckActive();
+  if (!Active()) return false;
   return ReadOutsideWindow(
       [&](TRecordBuffer buffer) {
         int32_t rec_no = 0;

@@ -1,0 +1,15 @@
+// The tables that ship with the program: the empty log "datamast" that every
+// new log is copied from, and the users table "sys1". Written at build time
+// into the program folder, and by tests into scratch program folders.
+#pragma once
+
+#include <string>
+
+namespace ombrel {
+
+// Writes `folder`/datamast.dat, .idx and .blb (replacing them).
+void WriteLogTemplate(const std::string& folder);
+// Writes `folder`/sys1.dat, .idx and .blb (replacing them): no users.
+void WriteUsersTable(const std::string& folder);
+
+}  // namespace ombrel
