@@ -168,7 +168,14 @@ void TCairnTable::ActivateFilter(std::optional<TFilterHandle>& handle, bool on, 
 
 void TCairnTable::ActivateFilters(bool on) {
   ActivateFilter(text_filter_, on, true);
-  ActivateFilter(callback_filter_, on, false);
+  try {
+    ActivateFilter(callback_filter_, on, false);
+  } catch (...) {
+    // Both or neither: the text filter goes off again, and the failure under
+    // way is the one to report.
+    if (on && text_filter_) static_cast<void>(Cursor()->DeactivateFilter(*text_filter_));
+    throw;
+  }
 }
 
 void TCairnTable::SetFilter(const std::string& text) {

@@ -664,6 +664,34 @@ TEST_P(CairnTableGridTest, ErrorsWithoutACallerReachTheApplicationsHandler) {
   SetApplicationErrorHandler(nullptr);
 }
 
+// Switching the filters on when one of them cannot be computed (its
+// records cannot be read) leaves the view unfiltered and whole, and a later
+// switch works.
+TEST_P(CairnTableGridTest, AFilterSwitchThatFailsLeavesTheViewAsItWas) {
+  table_.Close();
+  testing::TFailingFileSystem fs;
+  table_.SetIndexName("Title");
+  table_.SetFilter("Priority = 2");
+  table_.OnFilterRecord = [](TDataSet& data_set, bool& accept) {
+    accept = data_set.FieldByName("ID").AsInteger() % 2 == 0;
+  };
+  table_.Open();
+  MoveTo(ModelView("Title")[30]);
+  Ids rows = grid_.RowIds();
+  fs.FailReads(".DAT");
+  EXPECT_EQ(ErrorCodeOf([&] { table_.SetFiltered(true); }), kErrReadFailed);
+  fs.FailReads("");
+  EXPECT_FALSE(table_.Filtered());
+  EXPECT_EQ(table_.RecordCount(), kRecords);
+  EXPECT_EQ(grid_.RowIds(), rows);
+  EXPECT_EQ(Walk(), ModelView("Title"));
+  table_.SetFiltered(true);
+  EXPECT_EQ(Walk(), ModelView("Title", [](const TLogRow& row) {
+              return row.priority == 2 && row.id % 2 == 0;
+            }));
+  table_.OnFilterRecord = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(PrimaryIndexOrNone, CairnTableGridTest, ::testing::Bool(),
                          [](const auto& param_info) {
                            return param_info.param ? "Primary" : "Physical";
