@@ -44,7 +44,7 @@ std::vector<TLogRecord> MakeLogRecords(int count, uint32_t seed, size_t descript
   return records;
 }
 
-TTableDef LogTableDefinition(bool secondary_indexes) {
+TTableDef LogTableDefinition(bool secondary_indexes, bool primary_index) {
   TTableDef def;
   def.fields = {MakeFieldDef("ID", TypeInteger, 0, SubAutoInc),
                 MakeFieldDef("Title", TypeString, 100),
@@ -53,9 +53,11 @@ TTableDef LogTableDefinition(bool secondary_indexes) {
                 MakeFieldDef("User", TypeString, 20),
                 MakeFieldDef("Remind date", TypeDate),
                 MakeFieldDef("Description", TypeBlob, 0, SubFormattedMemo)};
-  TTableIndexDef primary;
-  primary.fields = {"ID"};
-  def.primary = primary;
+  if (primary_index) {
+    TTableIndexDef primary;
+    primary.fields = {"ID"};
+    def.primary = primary;
+  }
   if (secondary_indexes) {
     def.indexes = {MakeIndexDef("ID", {"ID"}, true), MakeIndexDef("Title", {"Title"}, false, true),
                    MakeIndexDef("Date", {"Date"}),   MakeIndexDef("Priority", {"Priority"}),

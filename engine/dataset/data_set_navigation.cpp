@@ -97,6 +97,15 @@ void TDataSet::GetPriorRecords() {
 }
 
 void TDataSet::Resync(bool exact, bool center) {
+  ResyncWithRowsBefore(
+      exact, center ? (buffer_count_ - 1) / 2 : std::min(window_.Active(), buffer_count_ - 1));
+}
+
+void TDataSet::ResyncAtRow(int row) {
+  ResyncWithRowsBefore(false, std::clamp(row, 0, buffer_count_ - 1));
+}
+
+void TDataSet::ResyncWithRowsBefore(bool exact, int before) {
   TRecordBuffer spare = window_.Spare();
   auto read = [&](TGetMode mode, bool check) {
     if (GetRecord(spare, mode, check) != grOK) return false;
@@ -113,7 +122,6 @@ void TDataSet::Resync(bool exact, bool center) {
     DataEvent(deDataSetChange);
     return;
   }
-  int before = center ? (buffer_count_ - 1) / 2 : std::min(window_.Active(), buffer_count_ - 1);
   int64_t origin = window_.Origin();
   window_.MoveRow(window_.Count(), 0);
   window_.Activate();
@@ -121,8 +129,23 @@ void TDataSet::Resync(bool exact, bool center) {
   for (int i = 0; i < before && GetPriorRecord(); ++i) {
   }
   GetNextRecords();
+  // Near the end of the view the rows after the record run out: records
+  // before it fill the window instead.
+  GetPriorRecords();
   window_.SetOrigin(origin);
   DataEvent(deDataSetChange);
+}
+
+bool TDataSet::ScrollTo(const std::function<bool()>& move) {
+  DoBeforeScroll();
+  CursorPosChanged();
+  if (!move()) {
+    UpdateCursorPos();
+    return false;
+  }
+  Resync(true, true);
+  DoAfterScroll();
+  return true;
 }
 
 // ------------------------------------------------------------ navigation
@@ -254,73 +277,19 @@ int TDataSet::RecNo() const {
 void TDataSet::SetRecNo(int rec_no) {
   CheckBrowseMode();
   if (rec_no == RecNo()) return;
+  // A number the view does not have moves nothing.
   DoBeforeScroll();
+  bool moved = false;
   try {
-    InternalSetRecNo(rec_no);
+    moved = InternalSetRecNo(rec_no);
   } catch (...) {
     CursorPosChanged();
     throw;
   }
+  CursorPosChanged();
+  if (!moved) return;
   Resync(false, true);
   DoAfterScroll();
-}
-
-// ------------------------------------------------------- rows by position
-//
-// The generic answers walk the view from its first record through the
-// cursor hooks, without events; cursors that can find a row directly
-// override them.
-
-bool TDataSet::ReadViewRow(int row, const std::function<void()>& read) {
-  if (!Active() || row < 0) return false;
-  CursorPosChanged();
-  InternalFirst();
-  TRecordBuffer buffer = TempBuffer();
-  bool found = true;
-  for (int i = 0; i <= row && found; ++i)
-    found = GetRecord(buffer, gmNext, true) == grOK;
-  CursorPosChanged();
-  if (!found) return false;
-  GetCalcFields(buffer);
-  TTempStateScope scope(*this, dsFilter, buffer);
-  read();
-  return true;
-}
-
-int TDataSet::ViewRow() {
-  if (state_ != dsBrowse && state_ != dsEdit) return -1;
-  TBookmark active = GetBookmark();
-  if (active.empty()) return -1;
-  CursorPosChanged();
-  InternalFirst();
-  TRecordBuffer buffer = TempBuffer();
-  int row = 0;
-  int found = -1;
-  while (found < 0 && GetRecord(buffer, gmNext, true) == grOK) {
-    if (InternalCompareBookmarks(GetBookmarkData(buffer), active) == 0) found = row;
-    ++row;
-  }
-  CursorPosChanged();
-  return found;
-}
-
-bool TDataSet::GotoViewRow(int row) {
-  CheckBrowseMode();
-  if (row < 0) return false;
-  CursorPosChanged();
-  InternalFirst();
-  TRecordBuffer buffer = TempBuffer();
-  bool found = true;
-  for (int i = 0; i <= row && found; ++i)
-    found = GetRecord(buffer, gmNext, true) == grOK;
-  if (!found) {
-    CursorPosChanged();
-    return false;
-  }
-  DoBeforeScroll();
-  Resync(true, true);
-  DoAfterScroll();
-  return true;
 }
 
 // -------------------------------------------------------------- searches
