@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/files/field_types.h"
-#include "engine/files/table_creator.h"
 
 namespace ombrel {
 namespace {
@@ -26,7 +25,7 @@ void LowerCaseExtensions(const std::string& base) {
 
 }  // namespace
 
-void WriteLogTemplate(const std::string& folder) {
+cairn::TTableDef LogTemplateDefinition() {
   cairn::TTableDef log;
   log.fields = {
       MakeFieldDef("ID", cairn::TypeInteger, 0, cairn::SubAutoInc),
@@ -43,12 +42,10 @@ void WriteLogTemplate(const std::string& folder) {
       MakeIndexDef("Date", {"Date"}),   MakeIndexDef("Priority", {"Priority"}),
       MakeIndexDef("User", {"User"}),   MakeIndexDef("Remind date", {"Remind date"}),
   };
-  std::string base = folder + "/datamast";
-  cairn::CreateTable(base, log);
-  LowerCaseExtensions(base);
+  return log;
 }
 
-void WriteUsersTable(const std::string& folder) {
+cairn::TTableDef UsersTableDefinition() {
   cairn::TTableDef users;
   users.fields = {
       MakeFieldDef("ID", cairn::TypeInteger, 0, cairn::SubAutoInc),
@@ -58,8 +55,18 @@ void WriteUsersTable(const std::string& folder) {
   };
   users.primary = MakeIndexDef("", {"ID"}, true);
   users.indexes = {MakeIndexDef("username", {"username"}, true, true)};
+  return users;
+}
+
+void WriteLogTemplate(const std::string& folder) {
+  std::string base = folder + "/datamast";
+  cairn::CreateTable(base, LogTemplateDefinition());
+  LowerCaseExtensions(base);
+}
+
+void WriteUsersTable(const std::string& folder) {
   std::string base = folder + "/sys1";
-  cairn::CreateTable(base, users);
+  cairn::CreateTable(base, UsersTableDefinition());
   LowerCaseExtensions(base);
 }
 

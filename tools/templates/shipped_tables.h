@@ -5,7 +5,16 @@
 
 #include <string>
 
+#include "engine/files/table_creator.h"
+
 namespace ombrel {
+
+// The log template's definition: ID (auto-increment, the primary index),
+// Title, Date, Priority, User, Remind date and the rich-text Description,
+// with a secondary index on each of the first six.
+cairn::TTableDef LogTemplateDefinition();
+// The users table's: ID, username, password, admin; the index "username".
+cairn::TTableDef UsersTableDefinition();
 
 // Writes `folder`/datamast.dat, .idx and .blb (replacing them).
 void WriteLogTemplate(const std::string& folder);
