@@ -15,8 +15,9 @@ enum : int { kTitle = 2, kDate = 3, kPriority = 4, kUser = 5, kRemind = 6, kDesc
 
 }  // namespace
 
-TCairnLogStore::TCairnLogStore(const std::string& path, bool create, bool indexed, bool exclusive) {
-  if (create) CreateTable(path, LogTableDefinition(indexed));
+TCairnLogStore::TCairnLogStore(const std::string& path, bool create, bool indexed, bool exclusive,
+                               bool primary) {
+  if (create) CreateTable(path, LogTableDefinition(indexed, primary));
   table_.SetTableName(path);
   table_.SetExclusive(exclusive);
   table_.OpenTable();
@@ -84,7 +85,7 @@ int64_t TCairnLogStore::ReadFields(int32_t record_no, const uint8_t* record) {
   std::string text(static_cast<size_t>(length), '\0');
   int64_t done = 0;
   Check(blobs->ReadBlob(handle, 0, length, text.data(), &done));
-  blobs->CloseValue(record_.data(), kDescription);
+  Check(blobs->CloseValue(record_.data(), kDescription));
   return bytes + done;
 }
 

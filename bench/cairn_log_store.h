@@ -14,10 +14,10 @@ namespace cairn::bench {
 class TCairnLogStore {
  public:
   // Opens the table at `path`, creating it when `create` is set (with the
-  // log's secondary indexes when `indexed`). `exclusive` opens it without
-  // locks, for loading.
+  // log's secondary indexes when `indexed`, without a primary index when not
+  // `primary`). `exclusive` opens it without locks, for loading.
   TCairnLogStore(const std::string& path, bool create, bool indexed = true,
-                 bool exclusive = false);
+                 bool exclusive = false, bool primary = true);
   TDataFile& Table() { return table_; }
   ~TCairnLogStore();
 

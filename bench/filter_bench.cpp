@@ -11,11 +11,12 @@
 
 #include "bench/cairn_log_store.h"
 #include "bench/sqlite_log_store.h"
+#include "engine/core/cairn_error.h"
 #include "engine/core/date_time.h"
 #include "engine/core/file_session.h"
-#include "engine/table/table_cursor.h"
 #include "engine/filter/expr_parser.h"
 #include "engine/filter/filter_fields.h"
+#include "engine/table/table_cursor.h"
 
 namespace cairn::bench {
 namespace {
@@ -72,8 +73,8 @@ void CairnFilter(benchmark::State& state, const std::string& path, const char* t
     TLayoutFieldList fields(file.Layout());
     TExprParser parser(fields, text, options);
     TFilterHandle handle = 0;
-    cursor.AddFilter(parser.FilterData().data(), parser.DataSize(), nullptr, &handle);
-    cursor.ActivateFilter(handle);
+    Check(cursor.AddFilter(parser.FilterData().data(), parser.DataSize(), nullptr, &handle));
+    Check(cursor.ActivateFilter(handle));
     visible = cursor.RecordCount();
     records_read = cursor.SetStats().records_read;
     benchmark::DoNotOptimize(visible);

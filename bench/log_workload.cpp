@@ -8,6 +8,7 @@
 
 #include "engine/core/date_time.h"
 #include "engine/files/field_types.h"
+#include "tools/templates/shipped_tables.h"
 
 namespace cairn::bench {
 namespace {
@@ -44,23 +45,10 @@ std::vector<TLogRecord> MakeLogRecords(int count, uint32_t seed, size_t descript
   return records;
 }
 
-TTableDef LogTableDefinition(bool secondary_indexes) {
-  TTableDef def;
-  def.fields = {MakeFieldDef("ID", TypeInteger, 0, SubAutoInc),
-                MakeFieldDef("Title", TypeString, 100),
-                MakeFieldDef("Date", TypeDate),
-                MakeFieldDef("Priority", TypeSmallInt),
-                MakeFieldDef("User", TypeString, 20),
-                MakeFieldDef("Remind date", TypeDate),
-                MakeFieldDef("Description", TypeBlob, 0, SubFormattedMemo)};
-  TTableIndexDef primary;
-  primary.fields = {"ID"};
-  def.primary = primary;
-  if (secondary_indexes) {
-    def.indexes = {MakeIndexDef("ID", {"ID"}, true), MakeIndexDef("Title", {"Title"}, false, true),
-                   MakeIndexDef("Date", {"Date"}),   MakeIndexDef("Priority", {"Priority"}),
-                   MakeIndexDef("User", {"User"}),   MakeIndexDef("Remind date", {"Remind date"})};
-  }
+TTableDef LogTableDefinition(bool secondary_indexes, bool primary_index) {
+  TTableDef def = ombrel::LogTemplateDefinition();
+  if (!primary_index) def.primary.reset();
+  if (!secondary_indexes) def.indexes.clear();
   return def;
 }
 

@@ -25,10 +25,11 @@ struct TLogRecord {
 std::vector<TLogRecord> MakeLogRecords(int count, uint32_t seed = 12345,
                                        size_t description_bytes = 1000);
 
-// The log table: primary index on ID; with `secondary_indexes`, the indexes
+// The log table: primary index on ID (none without `primary_index`: the
+// table is then in physical order); with `secondary_indexes`, the indexes
 // "ID" (unique), "Title" (case-insensitive), "Date", "Priority", "User",
 // "Remind date".
-TTableDef LogTableDefinition(bool secondary_indexes = true);
+TTableDef LogTableDefinition(bool secondary_indexes = true, bool primary_index = true);
 
 // A fresh directory under the system's temporary folder, removed on exit.
 class TScratchDir {

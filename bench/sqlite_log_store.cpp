@@ -29,6 +29,8 @@ TSqliteLogStore::~TSqliteLogStore() {
   for (sqlite3_stmt* statement : {insert_, by_title_, lookup_, delete_}) {
     sqlite3_finalize(statement);
   }
+  for (auto& page : pages_)
+    sqlite3_finalize(page.second);
   sqlite3_close(db_);
 }
 
@@ -110,6 +112,35 @@ int64_t TSqliteLogStore::Count(const std::string& condition, bool indexed) {
   int64_t count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
   sqlite3_finalize(statement);
   return count;
+}
+
+int64_t TSqliteLogStore::ReadPage(const std::string& condition, const std::string& order,
+                                  int64_t offset, int count) {
+  std::string sql = "SELECT ID, Title, Date, Priority, User, RemindDate FROM log" +
+                    (condition.empty() ? std::string() : " WHERE " + condition) + " ORDER BY " +
+                    order + " LIMIT ? OFFSET ?";
+  sqlite3_stmt*& statement = pages_[sql];
+  if (statement == nullptr) statement = Prepare(sql.c_str());
+  sqlite3_bind_int(statement, 1, count);
+  sqlite3_bind_int64(statement, 2, offset);
+  int64_t bytes = 0;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    for (int column = 0; column < 6; ++column) {
+      sqlite3_column_text(statement, column);
+      bytes += sqlite3_column_bytes(statement, column);
+    }
+  }
+  sqlite3_reset(statement);
+  return bytes;
+}
+
+int64_t TSqliteLogStore::NthValue(const std::string& column, int64_t offset) {
+  std::string sql = "SELECT " + column + " FROM log WHERE " + column + " IS NOT NULL ORDER BY " +
+                    column + " LIMIT 1 OFFSET " + std::to_string(offset);
+  sqlite3_stmt* statement = Prepare(sql.c_str());
+  int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+  sqlite3_finalize(statement);
+  return value;
 }
 
 void TSqliteLogStore::Delete(int32_t id) {

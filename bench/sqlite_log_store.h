@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <string>
 
 #include "bench/log_workload.h"
@@ -30,6 +31,15 @@ class TSqliteLogStore {
   void Commit();
   // SELECT count(*) FROM log [NOT INDEXED] WHERE `condition`.
   int64_t Count(const std::string& condition, bool indexed);
+  // A page of a view as a grid asks for it: the grid's columns (ID, Title,
+  // Date, Priority, User, RemindDate) of `count` rows from `offset` of the
+  // rows [WHERE `condition`] ORDER BY `order`, each read as text. Returns
+  // the bytes seen; the statement is prepared once per query text.
+  int64_t ReadPage(const std::string& condition, const std::string& order, int64_t offset,
+                   int count);
+  // The `offset`-th (0-based) value of `column` in ascending order among the
+  // rows where it is not null.
+  int64_t NthValue(const std::string& column, int64_t offset);
 
  private:
   void Exec(const char* sql);
@@ -40,6 +50,7 @@ class TSqliteLogStore {
   sqlite3_stmt* by_title_ = nullptr;
   sqlite3_stmt* lookup_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
+  std::map<std::string, sqlite3_stmt*> pages_;
 };
 
 }  // namespace cairn::bench

@@ -71,12 +71,5 @@ inline void StoreBigEndian(void* p, uint64_t v, int width) {
   for (int i = 0; i < width; ++i)
     b[i] = static_cast<uint8_t>(v >> (8 * (width - 1 - i)));
 }
-inline uint64_t LoadBigEndian(const void* p, int width) {
-  const auto* b = static_cast<const uint8_t*>(p);
-  uint64_t v = 0;
-  for (int i = 0; i < width; ++i)
-    v = (v << 8) | b[i];
-  return v;
-}
 
 }  // namespace cairn

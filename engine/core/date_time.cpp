@@ -67,13 +67,6 @@ void DecodeDayNumber(int32_t day_number, int* year, int* month, int* day) {
   *day = d - table[m - 1] + 1;
 }
 
-int DayOfWeek(int32_t day_number) {
-  // Day 1 (1 January of year 1) was a Monday.
-  int r = day_number % 7;
-  if (r < 0) r += 7;
-  return r;
-}
-
 TLocalTime LocalNow() {
   auto now = std::chrono::system_clock::now();
   std::time_t seconds = std::chrono::system_clock::to_time_t(now);

@@ -19,8 +19,6 @@ int DaysInMonth(int year, int month);
 int32_t EncodeDayNumber(int year, int month, int day);
 // Inverse of EncodeDayNumber; day numbers below 1 give year 0 or less.
 void DecodeDayNumber(int32_t day_number, int* year, int* month, int* day);
-// 0 = Sunday, as the long date format's weekday names count.
-int DayOfWeek(int32_t day_number);
 
 struct TLocalTime {
   int32_t day_number;

@@ -66,11 +66,6 @@ std::recursive_mutex& TEngine::MemoryFileLock() {
   return lock;
 }
 
-std::recursive_mutex& TEngine::LocaleLock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
-
 std::recursive_mutex& TEngine::SessionLock() {
   static std::recursive_mutex lock;
   return lock;

@@ -62,9 +62,9 @@ class TEngine {
   static bool Initialized();
   static TFileSession* DefaultSession();
 
-  // The three process-wide locks: memory files, locale switching, sessions.
+  // The process-wide locks: memory files and sessions. (Tables with a locale
+  // are refused, so no locale is ever switched to and needs no lock.)
   static std::recursive_mutex& MemoryFileLock();
-  static std::recursive_mutex& LocaleLock();
   static std::recursive_mutex& SessionLock();
 };
 

@@ -62,12 +62,12 @@ class TMemoryFileList {
   TMemoryFileList();
   ~TMemoryFileList();
 
-  int Create(const std::string& name);
-  int Open(const std::string& name, bool exclusive);
+  [[nodiscard]] int Create(const std::string& name);
+  [[nodiscard]] int Open(const std::string& name, bool exclusive);
   void Close(const std::string& name, int handle);
   // 0, or the negative code of the refusal (rename 11047, delete 9220).
-  int Rename(const std::string& old_name, const std::string& new_name);
-  int Delete(const std::string& name);
+  [[nodiscard]] int Rename(const std::string& old_name, const std::string& new_name);
+  [[nodiscard]] int Delete(const std::string& name);
   bool Exists(const std::string& name);
   TMemoryFile* Find(const std::string& name);
 

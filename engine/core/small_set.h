@@ -26,7 +26,6 @@ class TSmallSet {
   constexpr bool Contains(E v) const { return (bits_ & Bit(v)) != 0; }
   constexpr bool Empty() const { return bits_ == 0; }
   constexpr void Include(E v) { bits_ |= Bit(v); }
-  constexpr void Exclude(E v) { bits_ &= ~Bit(v); }
   // The set as bits, value 0 in bit 0 (the order the options are stored in).
   constexpr uint32_t Bits() const { return bits_; }
 

@@ -61,7 +61,6 @@ class TTableLocks : public TReadGuard {
   const TLockSettings& Settings() const { return settings_; }
 
   bool HasReadLock() const { return read_locked_; }
-  bool HasWriteLock() const { return write_locked_; }
 
   // Each returns whether change detection found a change. Taking a lock that
   // is held already does nothing and reports no change.
@@ -77,7 +76,6 @@ class TTableLocks : public TReadGuard {
   bool LockRecord(int32_t n);
   void UnlockRecord(int32_t n);
   bool HoldsRecordLock(int32_t n) const;
-  const std::vector<int32_t>& RecordLocks() const { return record_locks_; }
 
   // Closing: every record lock, the read lock, the write lock, in that order.
   void ReleaseAll();

@@ -141,12 +141,14 @@ bool TDataSet::RunFilterRecord(TRecordBuffer record) {
   bool accept = true;
   if (!OnFilterRecord) return accept;
   TTempStateScope scope(*this, dsFilter, record);
-  // A failing handler is reported, not raised: the record's acceptance is
-  // what the handler had set before it failed.
+  // A failing handler is reported to the application, not raised (the
+  // filter runs inside the engine's set computation), and its record is not
+  // accepted: a handler that could not decide must not widen the view.
   try {
     OnFilterRecord(*this, accept);
   } catch (const std::exception& error) {
     ReportApplicationError(error);
+    return false;
   }
   return accept;
 }

@@ -136,6 +136,26 @@ class TDataSet {
   // Record numbers describe the records shown (no filter hides any).
   virtual bool IsSequenced() const { return true; }
 
+  // ---- Rows by position, for grids over large views. A row is a 0-based
+  // position among the records of the current view (its order, range and
+  // active filters), numbered as RecordCount() counts them.
+  // The defaults here walk the view from its first record, which serves
+  // small datasets; a cursor over large tables overrides them with ways
+  // whose cost does not grow with the row.
+  // Reads row `row` without moving the active record, the window or the
+  // cursor position the dataset relies on, and calls `read` while the fields
+  // address that record (AsString, DisplayText, IsNull, AsVariant ...).
+  // Returns false, without calling `read`, when there is no such row.
+  virtual bool ReadViewRow(int row, const std::function<void()>& read);
+  // The active record's row; -1 when there is none (closed, empty view, or
+  // an insert in progress).
+  virtual int ViewRow();
+  // Makes the record at `row` the active one, as a scroll (BeforeScroll,
+  // the window re-read around it, AfterScroll). False, changing nothing,
+  // when there is no such row. Like every move it first finishes a pending
+  // edit (CheckBrowseMode).
+  virtual bool GotoViewRow(int row);
+
   // ---- Data-aware controls. While disabled (nestable), data links hear
   // nothing; enabling again tells them once what changed meanwhile.
   void DisableControls();
@@ -237,7 +257,8 @@ class TDataSet {
   // other failures are raised when `do_check`, else answered grError. On
   // grOK the buffer holds the record, its bookmark and its record number;
   // the dataset sets the flag bfCurrent and computes calculated fields.
-  virtual TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool do_check) = 0;
+  [[nodiscard]] virtual TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode,
+                                             bool do_check) = 0;
 
   // Editing. The dataset has put the cursor on the active record before
   // each of these, and runs InternalPost/InternalEdit/InternalDelete under
@@ -286,7 +307,8 @@ class TDataSet {
   // dataset then reads the window again around it).
   virtual int GetRecNo() const { return -1; }
   virtual int GetRecordCount() const { return -1; }
-  virtual void InternalSetRecNo(int /*rec_no*/) {}
+  // False, without moving, when the view has no record of that number.
+  virtual bool InternalSetRecNo(int /*rec_no*/) { return false; }
 
   // Field data, in the native form of TField (see field.h). `record` is the
   // buffer the state selects (never nullptr). GetFieldData copies the value
@@ -324,7 +346,7 @@ class TDataSet {
   void BeginSetKey(TRecordBuffer key_record);
   // Runs OnFilterRecord for `record` in dsFilter state; accepted unless the
   // handler says otherwise. An exception from the handler goes to the
-  // application's error handler; the acceptance stays as the handler left it.
+  // application's error handler, and the record is then not accepted.
   bool RunFilterRecord(TRecordBuffer record);
 
   // The active record's buffer; nullptr when there is none.
@@ -333,7 +355,6 @@ class TDataSet {
   TRecordBuffer FieldRecordBuffer() const;
   // A buffer of the full size for the cursor's scratch work.
   TRecordBuffer TempBuffer() const { return temp_buffer_.get(); }
-  size_t CalcFieldsSize() const { return calc_fields_size_; }
 
   void CheckActive() const;
   void CheckInactive() const;
@@ -347,6 +368,25 @@ class TDataSet {
   // neighbour serves. `center`: the record goes to the middle of the window,
   // else it keeps the active row's place.
   void Resync(bool exact, bool center);
+  // Resync(false, ...) with the record the cursor stands on at window row
+  // `row`, as far as the records before it allow (after ReallocateBuffers,
+  // to keep the active record where the grid showed it).
+  void ResyncAtRow(int row);
+  // Reads a record outside the window into a buffer of its own: `fill`
+  // reads it there (false: there is none, and `read` is not called); then
+  // its calculated fields are computed and `read` runs while the fields
+  // address it (a temporary dsCalcFields state). Returns whether `read` ran.
+  // The buffer is released (FreeRecordBuffer) afterwards.
+  bool ReadOutsideWindow(const std::function<bool(TRecordBuffer)>& fill,
+                         const std::function<void()>& read);
+  // The active record's bookmark when it is a stored record of the view;
+  // empty otherwise (no record, an insert in progress).
+  TBookmark ActiveStoredBookmark() const;
+  // A scroll to the record `move` puts the cursor on: BeforeScroll, the
+  // move, and when it returns true the window read around that record and
+  // AfterScroll. When it returns false (or raises) the active record stays
+  // and no AfterScroll follows. Returns what `move` returned.
+  bool ScrollTo(const std::function<bool()>& move);
   // Frees and allocates the buffers anew (RecordBufferSize() changed); the
   // window is empty until the next Resync or First.
   void ReallocateBuffers();
@@ -398,6 +438,8 @@ class TDataSet {
 
   // The window.
   bool ReadRecord(TRecordBuffer buffer, TGetMode mode);
+  // Resync with `before` rows read ahead of the cursor's record.
+  void ResyncWithRowsBefore(bool exact, int before);
   void SetCurrentRecord(int index);
   bool GetNextRecord();
   bool GetPriorRecord();
@@ -414,6 +456,10 @@ class TDataSet {
   void CallInternalEdit() { InternalEdit(); }
   void CallInternalPost() { InternalPost(); }
   void CallInternalDelete() { InternalDelete(); }
+
+  // Rows: walks the view from its first record to `row`, reading into
+  // `buffer`; the cursor is left there (CursorPosChanged).
+  bool WalkToRow(int row, TRecordBuffer buffer);
 
   // Searching.
   std::vector<TField*> ResolveFields(const std::string& names) const;

@@ -97,6 +97,15 @@ void TDataSet::GetPriorRecords() {
 }
 
 void TDataSet::Resync(bool exact, bool center) {
+  ResyncWithRowsBefore(
+      exact, center ? (buffer_count_ - 1) / 2 : std::min(window_.Active(), buffer_count_ - 1));
+}
+
+void TDataSet::ResyncAtRow(int row) {
+  ResyncWithRowsBefore(false, std::clamp(row, 0, buffer_count_ - 1));
+}
+
+void TDataSet::ResyncWithRowsBefore(bool exact, int before) {
   TRecordBuffer spare = window_.Spare();
   auto read = [&](TGetMode mode, bool check) {
     if (GetRecord(spare, mode, check) != grOK) return false;
@@ -113,7 +122,6 @@ void TDataSet::Resync(bool exact, bool center) {
     DataEvent(deDataSetChange);
     return;
   }
-  int before = center ? (buffer_count_ - 1) / 2 : std::min(window_.Active(), buffer_count_ - 1);
   int64_t origin = window_.Origin();
   window_.MoveRow(window_.Count(), 0);
   window_.Activate();
@@ -121,8 +129,23 @@ void TDataSet::Resync(bool exact, bool center) {
   for (int i = 0; i < before && GetPriorRecord(); ++i) {
   }
   GetNextRecords();
+  // Near the end of the view the rows after the record run out: records
+  // before it fill the window instead.
+  GetPriorRecords();
   window_.SetOrigin(origin);
   DataEvent(deDataSetChange);
+}
+
+bool TDataSet::ScrollTo(const std::function<bool()>& move) {
+  DoBeforeScroll();
+  CursorPosChanged();
+  if (!move()) {
+    UpdateCursorPos();
+    return false;
+  }
+  Resync(true, true);
+  DoAfterScroll();
+  return true;
 }
 
 // ------------------------------------------------------------ navigation
@@ -254,13 +277,17 @@ int TDataSet::RecNo() const {
 void TDataSet::SetRecNo(int rec_no) {
   CheckBrowseMode();
   if (rec_no == RecNo()) return;
+  // A number the view does not have moves nothing.
   DoBeforeScroll();
+  bool moved = false;
   try {
-    InternalSetRecNo(rec_no);
+    moved = InternalSetRecNo(rec_no);
   } catch (...) {
     CursorPosChanged();
     throw;
   }
+  CursorPosChanged();
+  if (!moved) return;
   Resync(false, true);
   DoAfterScroll();
 }

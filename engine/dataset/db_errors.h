@@ -62,7 +62,9 @@ namespace cairn {
 
 // Errors that happen where nobody can take them (a stream's destructor, an
 // OnFilterRecord handler) go to the application's exception handler, which
-// shows them. The program installs its own; by default they go to stderr.
+// shows them: the program installs its general error display here at
+// start-up. Until one is installed they go to stderr. An empty handler
+// removes the installed one.
 using TApplicationErrorHandler = std::function<void(const std::exception&)>;
 void SetApplicationErrorHandler(TApplicationErrorHandler handler);
 void ReportApplicationError(const std::exception& error);

@@ -62,7 +62,6 @@ class TFieldDefs {
   // Definitions are read from the dataset when not up to date (see
   // TDataSet::InternalInitFieldDefs); they go stale when the dataset's source
   // changes.
-  bool Updated() const { return updated_; }
   void SetUpdated(bool updated) { updated_ = updated; }
   void Update();
 

@@ -56,7 +56,6 @@ class TIndexDefs {
 
   // Definitions are read from the dataset when not up to date (see
   // TDataSet::InternalUpdateIndexDefs).
-  bool Updated() const { return updated_; }
   void SetUpdated(bool updated) { updated_ = updated; }
   void Update();
 

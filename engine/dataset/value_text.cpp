@@ -164,14 +164,4 @@ double RuntimeToTimeStamp(double date_time) {
   return day_number * kMillisecondsPerDay + static_cast<double>(milliseconds);
 }
 
-int32_t RuntimeToDayNumber(double date_time) {
-  return static_cast<int32_t>(std::floor(RuntimeToTimeStamp(date_time) / kMillisecondsPerDay));
-}
-
-int32_t RuntimeToTime(double date_time) {
-  double timestamp = RuntimeToTimeStamp(date_time);
-  return static_cast<int32_t>(timestamp - std::floor(timestamp / kMillisecondsPerDay) *
-                                              double{kMillisecondsPerDay});
-}
-
 }  // namespace cairn

@@ -32,7 +32,5 @@ double TimeStampToRuntime(double timestamp);
 // The inverse, rounded to the millisecond; EConvertError outside the years 1
 // to 9999.
 double RuntimeToTimeStamp(double date_time);
-int32_t RuntimeToDayNumber(double date_time);
-int32_t RuntimeToTime(double date_time);
 
 }  // namespace cairn

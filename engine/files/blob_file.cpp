@@ -455,7 +455,7 @@ void TBlobFile::CloseRecordValues(uint8_t* record) {
     int32_t reference = Reference(record, field_no);
     if (reference >= 0) continue;
     const TBlobBuffer* buffer = Buffer(HandleOf(reference));
-    if (buffer != nullptr && buffer->FieldNo == field_no) CloseValue(record, field_no);
+    if (buffer != nullptr && buffer->FieldNo == field_no) Check(CloseValue(record, field_no));
   }
 }
 

@@ -69,19 +69,20 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   // of this field; 9494: kMaxOpenBlobs values already open. A field already
   // open returns 0 and changes nothing. Opened write-only, a value whose first
   // block belongs to another record is taken as empty with no blocks.
-  int OpenValue(uint8_t* record, int32_t record_no, int field_no, TBlobOpenMode mode);
+  [[nodiscard]] int OpenValue(uint8_t* record, int32_t record_no, int field_no, TBlobOpenMode mode);
   // Releases the field's value (unsaved changes are dropped) and puts the
   // first-block offset back into the buffer. 10030 when the field is not open.
-  int CloseValue(uint8_t* record, int field_no);
+  [[nodiscard]] int CloseValue(uint8_t* record, int field_no);
   // Copies min(count, length - position) bytes and sets `*done` (when given)
   // to their number; 8711 when fewer than count, 9998 for a position at or
   // past the end (or negative).
-  int ReadBlob(int32_t handle, int64_t position, int64_t count, void* destination, int64_t* done);
+  [[nodiscard]] int ReadBlob(int32_t handle, int64_t position, int64_t count, void* destination,
+                             int64_t* done);
   // Grows the value to position + count when shorter (the gap reads as zero)
   // and copies the bytes; 10029 when the value would pass 2^31 - 1 bytes.
-  int WriteBlob(int32_t handle, int64_t position, int64_t count, const void* source);
+  [[nodiscard]] int WriteBlob(int32_t handle, int64_t position, int64_t count, const void* source);
   // Cuts or extends the value; extended bytes are zero.
-  int SetLength(int32_t handle, int64_t length);
+  [[nodiscard]] int SetLength(int32_t handle, int64_t length);
   // The value's length, or -1 when `handle` names no open value.
   int64_t Length(int32_t handle) const;
   bool IsOpenHandle(int32_t handle) const;

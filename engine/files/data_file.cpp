@@ -1,6 +1,7 @@
 #include "engine/files/data_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "engine/core/cairn_error.h"
@@ -179,12 +180,14 @@ TDataFile::TOperationScope::TOperationScope(TDataFile& file) : file_(file) {
 }
 
 void TDataFile::TOperationScope::Finish() {
+  assert(file_.operation_depth_ > 0);
   done_ = true;
   if (--file_.operation_depth_ == 0) file_.locks_.ReleaseReadLock();
 }
 
 TDataFile::TOperationScope::~TOperationScope() {
   if (done_) return;
+  assert(file_.operation_depth_ > 0);
   if (--file_.operation_depth_ == 0) file_.ReleaseReadLockAfterFailure();
 }
 

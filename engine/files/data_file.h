@@ -7,6 +7,7 @@
 // header, index file, BLOB file.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -256,6 +257,7 @@ class TDataFile::TOperationScope {
 template <typename TOperation>
 auto TDataFile::RunOperation(TOperation&& operation) -> decltype(operation()) {
   TOperationScope scope(*this);
+  [[maybe_unused]] int restarts = 0;
   for (;;) {
     try {
       if constexpr (std::is_void_v<decltype(operation())>) {
@@ -271,6 +273,11 @@ auto TDataFile::RunOperation(TOperation&& operation) -> decltype(operation()) {
       // The caches were stale: the outermost operation resets them and starts
       // again, so that nothing it computed from the old state survives.
       if (operation_depth_ > 1) throw;
+      // The change was found as this operation took the read lock, which it
+      // keeps to its end: no second change can be found, so an operation
+      // starts again at most once.
+      ++restarts;
+      assert(pending_change_ != TPendingChange::kNone && locks_.HasReadLock() && restarts == 1);
       ApplyPendingChange();
     }
   }

@@ -29,7 +29,8 @@ inline constexpr uint8_t SubBinary = 23;
 inline constexpr uint8_t SubFormattedMemo = 24;
 inline constexpr uint8_t SubOleObject = 25;
 inline constexpr uint8_t SubGraphic = 26;
-inline constexpr uint8_t SubDBaseOle = 27;
+// An OLE object as another table format stores it; shown as a plain BLOB.
+inline constexpr uint8_t SubForeignOle = 27;
 inline constexpr uint8_t SubTypedBinary = 28;
 inline constexpr uint8_t SubAutoInc = 29;
 

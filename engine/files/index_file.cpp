@@ -75,20 +75,22 @@ void TIndexFile::SelectIndex(int number) {
   current_ = number;
 }
 
-void TIndexFile::SelectIndex(const std::string& name) {
+int TIndexFile::IndexNumber(const std::string& name) const {
   std::string wanted = Trim(name);
-  if (wanted.empty()) {
-    current_ = 0;
-    return;
-  }
+  if (wanted.empty()) return 0;
   for (int i = 1; i <= header_.SecondaryIndexCount; ++i) {
-    if (EqualsIgnoreCase(header_.Indexes[i].IndexName, wanted)) {
-      current_ = i;
-      return;
-    }
+    if (EqualsIgnoreCase(header_.Indexes[i].IndexName, wanted)) return i;
   }
-  current_ = 0;
   RaiseError(kErrInvalidIndexName, FileName(), {}, wanted);
+}
+
+void TIndexFile::SelectIndex(const std::string& name) {
+  try {
+    current_ = IndexNumber(name);
+  } catch (...) {
+    current_ = 0;
+    throw;
+  }
 }
 
 std::string TIndexFile::IndexDisplayName(int number) const {
@@ -98,10 +100,6 @@ std::string TIndexFile::IndexDisplayName(int number) const {
 bool TIndexFile::HasTree(int number) const {
   if (number == 0 || number == kSysDeletedIndex) return HasPrimaryIndex();
   return number >= 1 && number <= header_.SecondaryIndexCount;
-}
-
-bool TIndexFile::IsUniqueIndex(int number) const {
-  return number != kSysDeletedIndex && IndexIsUnique(number, header_.Indexes[number]);
 }
 
 void TIndexFile::AdjustLiveRecordCount(int delta) {

@@ -54,11 +54,13 @@ class TIndexFile : public TFileHandler {
 
   // The current index: 0 ... SecondaryIndexCount, or 31.
   int CurrentIndex() const { return current_; }
-  const TIndexDescriptor& CurrentDescriptor() const { return header_.Indexes[current_]; }
   void SelectIndex(int number);
   // Empty selects the primary index; names compare ignoring case. An unknown
   // name selects the primary index and raises 10022.
   void SelectIndex(const std::string& name);
+  // The number of the index SelectIndex(name) selects; 10022 for an unknown
+  // name, with nothing selected.
+  int IndexNumber(const std::string& name) const;
   // Name of an index as messages show it ("Primary" for index 0).
   std::string IndexDisplayName(int number) const;
 
@@ -66,8 +68,6 @@ class TIndexFile : public TFileHandler {
   bool HasTree(int number) const;
   // Whether the current index is the physical record order.
   bool IsNaturalOrder() const { return current_ == 0 && !HasPrimaryIndex(); }
-  // The primary index, and secondary indexes with Unique set.
-  bool IsUniqueIndex(int number) const;
 
   int32_t LiveRecordCount() const { return header_.LiveRecordCount; }
   void AdjustLiveRecordCount(int delta);
@@ -99,7 +99,6 @@ class TIndexFile : public TFileHandler {
   // The tree of index `number` (8965 when the index has no tree). The
   // reference stays valid as long as this object.
   TIndexTree& Tree(int number);
-  TIndexTree& CurrentTree() { return Tree(current_); }
 
   // Keys of whole records, for the data file's write path. Each checks
   // everything first (9729 for a key that is already there, 8708 for one

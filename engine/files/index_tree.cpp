@@ -1,18 +1,12 @@
 #include "engine/files/index_tree.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "engine/core/error_codes.h"
 
 namespace cairn {
-namespace {
-
-// No tree of 4096-byte pages is deeper than this; a deeper descent means the
-// pages link in a cycle.
-constexpr int kMaxLevels = 64;
-
-}  // namespace
 
 TIndexTree::TIndexTree(int index, TIndexHeader& header, bool& header_modified, TPageStore& store,
                        uint64_t& generations)
@@ -65,7 +59,7 @@ TPageRef TIndexTree::Fetch(int32_t offset) {
 }
 
 TPageRef TIndexTree::FetchOnLevel(int32_t offset, int level) {
-  if (level >= kMaxLevels) store_.Raise(kErrIndexPagesCorrupt);
+  if (level >= kMaxTreeDepth) store_.Raise(kErrIndexPagesCorrupt);
   TPageRef page = Fetch(offset);
   if (page->IsRoot() != (level == 0) || page->EntryCount() == 0) {
     store_.Raise(kErrIndexPagesCorrupt);
@@ -524,42 +518,63 @@ void TIndexTree::FixParentKeys(const TPath& path, int level) {
 }
 
 void TIndexTree::Split(TPath& path, int level) {
-  TPageRef page = Fetch(path[level].page);
-  TPageRef added = TakePage();
-  const bool leaf = page->IsLeaf();
-  const bool was_root = page->IsRoot();
-  const int c = page->EntryCount();
-  const int keep = (c + 1) / 2;
-  page->SetPageType(leaf ? kLeafPage : kBranchPage);
-  added->SetPageType(leaf ? kLeafPage : kBranchPage);
-  added->MoveFrom(*page, keep, c - keep, 0);
+  TPageRef full = Fetch(path[level].page);
+  TPageRef upper = TakePage();
+  const bool leaf = full->IsLeaf();
+  const bool was_root = full->IsRoot();
+  const int entries = full->EntryCount();
+  // The lower half stays (the larger one for an odd count).
+  const int kept = (entries + 1) / 2;
+  [[maybe_unused]] const int32_t leaf_entries = full->LeafCount();
 
-  added->SetPrevPage(page->Offset());
-  added->SetNextPage(page->NextPage());
-  if (page->NextPage() != 0) {
-    TPageRef right = Fetch(page->NextPage());
-    right->SetPrevPage(added->Offset());
+  // 1. Both halves are pages of their level; a root that splits gets a new
+  //    root above them (step 5).
+  full->SetPageType(leaf ? kLeafPage : kBranchPage);
+  upper->SetPageType(leaf ? kLeafPage : kBranchPage);
+  // 2. The upper half moves to the new page, in order.
+  upper->MoveFrom(*full, kept, entries - kept, 0);
+
+  // 3. The new page joins the level's chain right after the split one.
+  upper->SetPrevPage(full->Offset());
+  upper->SetNextPage(full->NextPage());
+  if (full->NextPage() != 0) {
+    TPageRef after = Fetch(full->NextPage());
+    after->SetPrevPage(upper->Offset());
   }
-  page->SetNextPage(added->Offset());
+  full->SetNextPage(upper->Offset());
 
-  if (page->IsCompressedLeaf()) BalanceCompressed(*page, *added);
+  // 4. Compressed leaves are full by bytes, not entries: the halves are
+  //    evened out until both fit.
+  if (full->IsCompressedLeaf()) BalanceCompressed(*full, *upper);
 
+  // Every entry is in one of the halves, in key order, and both fit.
+  assert(full->LeafCount() + upper->LeafCount() == leaf_entries);
+  assert(full->EntryCount() > 0 && upper->EntryCount() > 0);
+  assert(!full->IsOverfull() && !upper->IsOverfull());
+  assert(Compare(full->Key(full->EntryCount() - 1), upper->Key(0)) < 0);
+  assert(full->NextPage() == upper->Offset() && upper->PrevPage() == full->Offset());
+
+  // 5. The parent counts the entries under each half and gains an entry for
+  //    the new page, which may overfill it in turn.
   if (was_root) {
     TPageRef root = TakePage();
-    root->Insert(0, page->Key(0), page->Offset(), page->LeafCount());
-    root->Insert(1, added->Key(0), added->Offset(), added->LeafCount());
+    root->Insert(0, full->Key(0), full->Offset(), full->LeafCount());
+    root->Insert(1, upper->Key(0), upper->Offset(), upper->LeafCount());
     SetRoot(root->Offset());
+    assert(root->LeafCount() == leaf_entries);
     return;
   }
   TPageRef parent = Fetch(path[level - 1].page);
-  const int e = path[level - 1].entry;
-  parent->SetCount(e, page->LeafCount());
-  parent->Insert(e + 1, added->Key(0), added->Offset(), added->LeafCount());
-  bool overfull = parent->IsOverfull();
-  page.Release();
-  added.Release();
+  const int entry_in_parent = path[level - 1].entry;
+  // The parent's count was made for the page before it split.
+  assert(parent->Count(entry_in_parent) == leaf_entries);
+  parent->SetCount(entry_in_parent, full->LeafCount());
+  parent->Insert(entry_in_parent + 1, upper->Key(0), upper->Offset(), upper->LeafCount());
+  const bool parent_overfull = parent->IsOverfull();
+  full.Release();
+  upper.Release();
   parent.Release();
-  if (overfull) Split(path, level - 1);
+  if (parent_overfull) Split(path, level - 1);
 }
 
 void TIndexTree::BalanceCompressed(TPage& left, TPage& right) {
@@ -639,63 +654,80 @@ void TIndexTree::RemoveEntry(TPath& path, int level) {
 }
 
 void TIndexTree::Rebalance(TPath& path, int level) {
-  TPageRef page = Fetch(path[level].page);
+  TPageRef underfull = Fetch(path[level].page);
   TPageRef parent = Fetch(path[level - 1].page);
-  const int e = path[level - 1].entry;
+  const int entry_in_parent = path[level - 1].entry;
   if (parent->EntryCount() == 1) {
     // The only child of its parent has no sibling to merge with (its level
     // neighbours belong to other parents). It stays underfull unless empty.
-    if (page->EntryCount() == 0) {
-      Unlink(*page);
-      FreePage(*page);
-      page.Release();
+    if (underfull->EntryCount() == 0) {
+      Unlink(*underfull);
+      FreePage(*underfull);
+      underfull.Release();
       parent.Release();
       RemoveEntry(path, level - 1);
     }
     return;
   }
-  // The left sibling, except for the first child, which takes the right one.
-  const int s = e == 0 ? 1 : e - 1;
-  TPageRef sibling = Fetch(parent->Ref(s));
-  const int a = page->EntryCount();
-  const int b = sibling->EntryCount();
-  if (b == 0) store_.Raise(kErrIndexPagesCorrupt);
-  if (a + b < page->Capacity()) {
-    sibling->MoveFrom(*page, 0, a, s > e ? 0 : b);
-    Unlink(*page);
-    FreePage(*page);
-    parent->SetKey(s, sibling->Key(0));
-    parent->SetCount(s, sibling->LeafCount());
-    page.Release();
+  // 1. The sibling under the same parent: the left one, except for the
+  //    first child, which takes the right one.
+  const int sibling_in_parent = entry_in_parent == 0 ? 1 : entry_in_parent - 1;
+  const bool sibling_is_left = sibling_in_parent < entry_in_parent;
+  TPageRef sibling = Fetch(parent->Ref(sibling_in_parent));
+  const int own_entries = underfull->EntryCount();
+  const int sibling_entries = sibling->EntryCount();
+  if (sibling_entries == 0) store_.Raise(kErrIndexPagesCorrupt);
+  [[maybe_unused]] const int32_t leaf_entries = underfull->LeafCount() + sibling->LeafCount();
+  // The parent counts what is under both pages.
+  assert(parent->Count(entry_in_parent) + parent->Count(sibling_in_parent) == leaf_entries);
+
+  if (own_entries + sibling_entries < underfull->Capacity()) {
+    // 2a. Both fit in one page: the sibling takes every entry, at its end
+    //     or its front, and the empty page leaves the chain and the parent.
+    sibling->MoveFrom(*underfull, 0, own_entries, sibling_is_left ? sibling_entries : 0);
+    Unlink(*underfull);
+    FreePage(*underfull);
+    parent->SetKey(sibling_in_parent, sibling->Key(0));
+    parent->SetCount(sibling_in_parent, sibling->LeafCount());
+    assert(sibling->LeafCount() == leaf_entries && !sibling->IsOverfull());
+    underfull.Release();
     sibling.Release();
     parent.Release();
     RemoveEntry(path, level - 1);
     return;
   }
-  // Redistribute: the sibling keeps the larger half.
-  TPage& left = s < e ? *sibling : *page;
-  TPage& right = s < e ? *page : *sibling;
-  const int total = a + b;
-  const int want_left = s < e ? (total + 1) / 2 : total / 2;
+  // 2b. Too many for one page: the entries are shared out, the left page
+  //     keeping the larger half when the sibling is on the left.
+  TPage& left = sibling_is_left ? *sibling : *underfull;
+  TPage& right = sibling_is_left ? *underfull : *sibling;
+  const int total = own_entries + sibling_entries;
+  const int want_left = sibling_is_left ? (total + 1) / 2 : total / 2;
   if (left.EntryCount() > want_left) {
     right.MoveFrom(left, want_left, left.EntryCount() - want_left, 0);
   } else if (left.EntryCount() < want_left) {
     left.MoveFrom(right, 0, want_left - left.EntryCount(), left.EntryCount());
   }
-  const int li = std::min(e, s);
-  parent->SetKey(li, left.Key(0));
-  parent->SetCount(li, left.LeafCount());
-  parent->SetKey(li + 1, right.Key(0));
-  parent->SetCount(li + 1, right.LeafCount());
-  page.Release();
+  // Both pages are at least half full now, and neither is overfull.
+  assert(left.LeafCount() + right.LeafCount() == leaf_entries);
+  assert(left.EntryCount() >= left.Capacity() / 2 && right.EntryCount() >= right.Capacity() / 2);
+  assert(!left.IsOverfull() && !right.IsOverfull());
+  assert(left.NextPage() == right.Offset() && right.PrevPage() == left.Offset());
+  // 3. The parent's keys and counts follow; a new first key of the left page
+  //    travels up.
+  const int left_in_parent = std::min(entry_in_parent, sibling_in_parent);
+  parent->SetKey(left_in_parent, left.Key(0));
+  parent->SetCount(left_in_parent, left.LeafCount());
+  parent->SetKey(left_in_parent + 1, right.Key(0));
+  parent->SetCount(left_in_parent + 1, right.LeafCount());
+  underfull.Release();
   sibling.Release();
   parent.Release();
-  if (li == 0) FixParentKeys(path, level - 1);
+  if (left_in_parent == 0) FixParentKeys(path, level - 1);
 }
 
 void TIndexTree::CollapseRoot() {
   for (int level = 0;; ++level) {
-    if (level >= kMaxLevels) store_.Raise(kErrIndexPagesCorrupt);
+    if (level >= kMaxTreeDepth) store_.Raise(kErrIndexPagesCorrupt);
     TPageRef root = Fetch(RootPage());
     if (root->IsLeaf() || root->EntryCount() != 1) return;
     const int32_t child_offset = root->Ref(0);

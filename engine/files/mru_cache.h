@@ -124,13 +124,6 @@ class TMruCache {
     modified_.clear();
   }
 
-  void MarkClean(TItem* item) {
-    if (item->IsModified()) {
-      item->SetModified(false);
-      Forget(item);
-    }
-  }
-
  private:
   using TList = std::list<std::unique_ptr<TItem>>;
 

@@ -1,6 +1,7 @@
 #include "engine/files/page_cache.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/core/error_codes.h"
 #include "engine/files/index_header.h"
@@ -17,14 +18,22 @@ TPageRef& TPageRef::operator=(TPageRef&& other) noexcept {
 }
 
 void TPageRef::Release() {
-  if (page_ != nullptr) --page_->pins_;
+  if (page_ != nullptr) {
+    // Every pin is released once, by the reference that took it.
+    assert(page_->pins_ > 0);
+    --page_->pins_;
+  }
   page_ = nullptr;
 }
 
 TPageCache::TPageCache(TPageStore& store, const TPageFormat& format)
     : store_(store), format_(format) {}
 
-TPageCache::~TPageCache() = default;
+TPageCache::~TPageCache() {
+  // A reference still pinning a page would outlive it.
+  assert(std::none_of(pages_.begin(), pages_.end(),
+                      [](const auto& page) { return page->pins_ != 0; }));
+}
 
 bool TPageCache::Contains(int32_t offset) const {
   return std::any_of(pages_.begin(), pages_.end(),
@@ -47,6 +56,7 @@ TPageRef TPageCache::Pin(TPage* page) {
 bool TPageCache::EvictOne() {
   for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
     if ((*it)->pins_ == 0 && !(*it)->IsModified()) {
+      assert(!(*it)->IsOverfull());
       pages_.erase(std::next(it).base());
       return true;
     }
@@ -77,6 +87,9 @@ TPageRef TPageCache::Fetch(int32_t offset) {
   store_.ReadPage(offset, bytes.data());
   if (!page->Decode(bytes.data())) store_.Raise(kErrIndexPagesCorrupt);
   pages_.insert(pages_.begin(), std::move(page));
+  assert(Size() <= kCapacity || std::all_of(pages_.begin(), pages_.end(), [](const auto& cached) {
+           return cached->pins_ != 0 || cached->IsModified();
+         }));
   return Pin(pages_.front().get());
 }
 
@@ -87,6 +100,9 @@ TPageRef TPageCache::Create(int32_t offset) {
     pages_.insert(pages_.begin(), std::make_unique<TPage>(offset, format_));
     page = pages_.front().get();
   }
+  // A page made anew has no user yet: a pin would be a reference into the
+  // page it replaces.
+  assert(page->pins_ == 0);
   page->Clear();
   return Pin(page);
 }

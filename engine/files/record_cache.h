@@ -40,7 +40,6 @@ class TRecordCache {
 
   // Sets the record size and the list's limit: min(131070 / size, 65535).
   void Configure(int record_size);
-  size_t Limit() const { return cache_.Capacity(); }
   size_t Count() const { return cache_.Count(); }
 
   // The cached record `n` (made most recently used), or nullptr.

@@ -28,16 +28,16 @@ class TFilterList {
   // Returns 0 and sets `*handle`, or returns 10051 when there is neither a
   // buffer nor a callback. Raises 9482 when 128 filters are held, and the
   // errors of TFilter::FromBuffer.
-  int Add(const uint8_t* buffer, size_t size, const TFilterCallback& callback,
-          const TIndexFinder& finder, TFilterHandle* handle);
+  [[nodiscard]] int Add(const uint8_t* buffer, size_t size, const TFilterCallback& callback,
+                        const TIndexFinder& finder, TFilterHandle* handle);
   // Appends a copy of another cursor's filter (its tree copied deeply), with
   // levels computed for this cursor, active when `source` is. Raises 9482.
   TFilterHandle AddCopy(const TFilter& source, const TIndexFinder& finder);
 
   // 0, or 10050 when `handle` names no filter of this list.
-  int Activate(TFilterHandle handle);
-  int Deactivate(TFilterHandle handle);
-  int Drop(TFilterHandle handle);
+  [[nodiscard]] int Activate(TFilterHandle handle);
+  [[nodiscard]] int Deactivate(TFilterHandle handle);
+  [[nodiscard]] int Drop(TFilterHandle handle);
 
   // The filter `handle` names; nullptr when none.
   TFilter* Find(TFilterHandle handle) const;

@@ -1,6 +1,13 @@
 // TRecordSet: a set of physical record numbers as a bitmap. Record r (r >= 1)
 // is bit (r - 1) mod 8, from the least significant bit, of byte (r - 1) div
 // 8; a set for n records is n div 8 + 1 bytes.
+//
+// Rank and select: beside the bitmap the set keeps the number of set bits
+// before each block of kBlockRecords records. They are counted again, in one
+// pass, by the first rank or select after a change (a set is changed bit by
+// bit while it is computed, and read many times afterwards), so that
+// CountUpTo and Select then cost a look-up, or a binary search over the
+// blocks, and a count within one block: never a scan from the start.
 #pragma once
 
 #include <cstdint>
@@ -32,15 +39,27 @@ class TRecordSet {
   // record before `r` (Records() + 1 starts at the last); 0 when none.
   int32_t Next(int32_t r) const;
   int32_t Prior(int32_t r) const;
-  // Set records among 1 ... r.
+  // Set records among 1 ... r (the rank of r when r is set).
   int32_t CountUpTo(int32_t r) const;
   int32_t Count() const { return CountUpTo(records_); }
+  // The k-th set record in ascending order (k >= 1); 0 when fewer are set.
+  int32_t Select(int32_t k) const;
 
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
+  static constexpr int32_t kBlockRecords = 512;
+
  private:
+  void Changed() { counts_valid_ = false; }
+  void CountBlocks() const;
+
   int32_t records_ = 0;
   std::vector<uint8_t> bytes_ = std::vector<uint8_t>(1, 0);
+  // block_counts_[b]: set records among 1 ... b * kBlockRecords. Only whole
+  // bytes of records lie before a block, so no count sees the bits beyond
+  // the last record that Complement sets.
+  mutable std::vector<int32_t> block_counts_;
+  mutable bool counts_valid_ = false;
 };
 
 }  // namespace cairn

@@ -42,7 +42,7 @@ void TRecordSets::SetOrder(int index, const std::vector<uint8_t>* low,
   has_range_ = low != nullptr && high != nullptr;
   range_low_ = has_range_ ? *low : std::vector<uint8_t>();
   range_high_ = has_range_ ? *high : std::vector<uint8_t>();
-  valid_ = false;
+  Invalidate();
 }
 
 int TRecordSets::ChooseIndex(int field_no, TIndexCaseRule rule) const {
@@ -322,6 +322,7 @@ TRecordSet TRecordSets::ComputeFilterSet(TFilter& filter) {
 }
 
 void TRecordSets::RebuildVisible() {
+  ++version_;
   visible_ = live_;
   if (has_range_) visible_.IntersectWith(range_);
   for (auto& [filter, set] : filter_sets_) {

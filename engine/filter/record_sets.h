@@ -37,8 +37,14 @@ class TRecordSets {
   void SetOrder(int index, const std::vector<uint8_t>* low, const std::vector<uint8_t>* high);
   // Every set is computed again at the next use (refresh, another user's
   // change).
-  void Invalidate() { valid_ = false; }
+  void Invalidate() {
+    valid_ = false;
+    ++version_;
+  }
   bool Valid() const { return valid_; }
+  // Goes up whenever the visible set may have changed, so that what was
+  // derived from it can tell that it is stale.
+  uint64_t Version() const { return version_; }
 
   // The index that serves a condition on `field_no` with `rule`: the primary
   // index first, then the secondary ones; -1 when none (always in a table
@@ -63,7 +69,6 @@ class TRecordSets {
   const TRecordSet& Visible() const { return visible_; }
   int32_t VisibleCount() const { return visible_count_; }
   const TRecordSetStats& Stats() const { return stats_; }
-  void ResetStats() { stats_ = TRecordSetStats(); }
 
  private:
   // The candidates of a filter: live ∩ range.
@@ -92,6 +97,7 @@ class TRecordSets {
   std::map<const TFilter*, TRecordSet> filter_sets_;
   TRecordSet visible_;
   int32_t visible_count_ = 0;
+  uint64_t version_ = 0;
   TRecordSetStats stats_;
 };
 

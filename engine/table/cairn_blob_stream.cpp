@@ -1,11 +1,11 @@
 #include "engine/table/cairn_blob_stream.h"
 
 #include "engine/core/byte_order.h"
-#include "engine/table/cairn_dataset.h"
 #include "engine/core/cairn_error.h"
 #include "engine/dataset/db_errors.h"
 #include "engine/dataset/field.h"
 #include "engine/files/record_header.h"
+#include "engine/table/cairn_dataset.h"
 
 namespace cairn {
 
@@ -45,7 +45,7 @@ TCairnBlobStream::~TCairnBlobStream() {
     if (modified_) {
       data_set_.NotifyFieldChange(field_);
     } else if (opened_here_) {
-      blobs_->CloseValue(record_, field_no_);
+      Check(blobs_->CloseValue(record_, field_no_));
     }
   } catch (const std::exception& e) {
     ReportApplicationError(e);

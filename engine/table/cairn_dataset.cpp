@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "engine/core/byte_order.h"
-#include "engine/table/cairn_blob_stream.h"
 #include "engine/core/cairn_error.h"
 #include "engine/dataset/db_errors.h"
 #include "engine/dataset/field.h"
 #include "engine/files/bcd.h"
 #include "engine/files/field_types.h"
 #include "engine/files/record_header.h"
+#include "engine/table/cairn_blob_stream.h"
 
 namespace cairn {
 namespace {
@@ -100,6 +100,32 @@ size_t TCairnDataSet::RecordBufferSize() const {
 
 int32_t TCairnDataSet::PhysicalRecordNo() const {
   return cursor_ ? cursor_->CurrentRecordNo() : 0;
+}
+
+bool TCairnDataSet::ReadViewRow(int row, const std::function<void()>& read) {
+  if (!Active()) return false;
+  return ReadOutsideWindow(
+      [&](TRecordBuffer buffer) {
+        int32_t rec_no = 0;
+        std::vector<uint8_t> bookmark;
+        if (!cursor_->ReadRow(row, buffer, &rec_no, &bookmark)) return false;
+        FillBufferTail(buffer, rec_no, bookmark);
+        return true;
+      },
+      read);
+}
+
+int TCairnDataSet::ViewRow() {
+  TBookmark active = ActiveStoredBookmark();
+  if (active.empty()) return -1;
+  return cursor_->RowOfBookmark(std::vector<uint8_t>(active.begin(), active.end()));
+}
+
+bool TCairnDataSet::GotoViewRow(int row) {
+  CheckBrowseMode();
+  // Rows are numbered as RecordCount counts the records.
+  if (row < 0 || row >= GetRecordCount()) return false;
+  return ScrollTo([&] { return cursor_->SetRow(row); });
 }
 
 void TCairnDataSet::CloseOpenBlobs(TRecordBuffer buffer) {
@@ -224,9 +250,9 @@ void TCairnDataSet::InternalLast() {
   cursor_->Last();
 }
 
-void TCairnDataSet::FillBufferTail(TRecordBuffer buffer) {
-  StoreI32(RecNoSlot(buffer), cursor_->RecNo());
-  std::vector<uint8_t> bookmark = cursor_->Bookmark();
+void TCairnDataSet::FillBufferTail(TRecordBuffer buffer, int32_t rec_no,
+                                   const std::vector<uint8_t>& bookmark) {
+  StoreI32(RecNoSlot(buffer), rec_no);
   std::memset(BookmarkSlot(buffer), 0, bookmark_size_);
   std::memcpy(BookmarkSlot(buffer), bookmark.data(), std::min(bookmark.size(), bookmark_size_));
 }
@@ -247,7 +273,7 @@ TGetResult TCairnDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool do
     if (do_check) Check(status);
     return grError;
   }
-  FillBufferTail(buffer);
+  FillBufferTail(buffer, cursor_->RecNo(), cursor_->Bookmark());
   return grOK;
 }
 
@@ -303,6 +329,16 @@ void TCairnDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
   if (!cursor_->GotoBookmark(bytes)) RaiseError(kErrRecordNotFound, file_->FileName());
 }
 
+bool TCairnDataSet::InternalBookmarkValid(const TBookmark& bookmark) {
+  std::vector<uint8_t> bytes(bookmark.begin(), bookmark.end());
+  if (!cursor_->GotoBookmark(bytes)) return false;
+  // The record must still be readable and in the view: a current read that
+  // passes on to a neighbour means it is not.
+  int32_t record_no = cursor_->CurrentRecordNo();
+  std::vector<uint8_t> record(record_size_);
+  return cursor_->Current(record.data()) == 0 && cursor_->CurrentRecordNo() == record_no;
+}
+
 int TCairnDataSet::InternalCompareBookmarks(const TBookmark& a, const TBookmark& b) {
   std::vector<uint8_t> x(a.begin(), a.end());
   std::vector<uint8_t> y(b.begin(), b.end());
@@ -319,8 +355,8 @@ int TCairnDataSet::GetRecordCount() const {
   return cursor_ != nullptr ? cursor_->RecordCount() : -1;
 }
 
-void TCairnDataSet::InternalSetRecNo(int rec_no) {
-  cursor_->SetRecNo(rec_no);
+bool TCairnDataSet::InternalSetRecNo(int rec_no) {
+  return cursor_->SetRecNo(rec_no);
 }
 
 bool TCairnDataSet::GetFieldData(const TField& field, const uint8_t* record, uint8_t* value) {
@@ -396,18 +432,9 @@ void TCairnDataSet::PostKeyBuffer(bool commit) {
 
 bool TCairnDataSet::GotoKeyBuffer() {
   CheckBrowseMode();
-  DoBeforeScroll();
-  CursorPosChanged();
   int count = key_field_count_;
   if (count == 0) count = static_cast<int>(ActiveKeyFields().size());
-  bool found = cursor_->GotoKey(key_buffer_.data(), count);
-  if (found) {
-    Resync(true, true);
-    DoAfterScroll();
-  } else {
-    UpdateCursorPos();
-  }
-  return found;
+  return ScrollTo([&] { return cursor_->GotoKey(key_buffer_.data(), count); });
 }
 
 void TCairnDataSet::ActiveIndexChanged() {

@@ -11,14 +11,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/table/cairn_session.h"
-#include "engine/table/table_cursor.h"
 #include "engine/dataset/data_set.h"
 #include "engine/files/data_file.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/table_cursor.h"
 
 namespace cairn {
 
@@ -36,6 +37,14 @@ class TCairnDataSet : public TDataSet {
 
   // The physical record number of the active record (0 when none).
   int32_t PhysicalRecordNo() const;
+
+  // Rows by position, answered by the engine cursor without moving it: a
+  // select in the visible set (physical order), a position in the index
+  // (index order), or the index row map (index order with filters). See
+  // TTableCursor's rows.
+  bool ReadViewRow(int row, const std::function<void()>& read) override;
+  int ViewRow() override;
+  bool GotoViewRow(int row) override;
 
  protected:
   // Opens the table's files and returns the cursor (TCairnTable).
@@ -70,10 +79,13 @@ class TCairnDataSet : public TDataSet {
   TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) const override;
   void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override;
   void InternalGotoBookmark(const TBookmark& bookmark) override;
+  // Not valid only when the record is gone from the view; engine errors
+  // (a failed read, a lock that cannot be had) are raised.
+  bool InternalBookmarkValid(const TBookmark& bookmark) override;
   int InternalCompareBookmarks(const TBookmark& a, const TBookmark& b) override;
   int GetRecNo() const override;
   int GetRecordCount() const override;
-  void InternalSetRecNo(int rec_no) override;
+  bool InternalSetRecNo(int rec_no) override;
   bool GetFieldData(const TField& field, const uint8_t* record, uint8_t* value) override;
   void SetFieldData(const TField& field, uint8_t* record, const uint8_t* value) override;
   std::unique_ptr<TStream> CreateBlobStream(TField& field, TBlobStreamMode mode) override;
@@ -91,13 +103,12 @@ class TCairnDataSet : public TDataSet {
   std::vector<int> ActiveKeyFields() const;
   // Frees and allocates the buffers after the bookmark size changed.
   void ActiveIndexChanged();
-  bool ReadOnlyCursor() const { return read_only_; }
 
  private:
   uint8_t* RecNoSlot(TRecordBuffer buffer) const;
   uint8_t* FlagSlot(TRecordBuffer buffer) const;
   uint8_t* BookmarkSlot(TRecordBuffer buffer) const;
-  void FillBufferTail(TRecordBuffer buffer);
+  void FillBufferTail(TRecordBuffer buffer, int32_t rec_no, const std::vector<uint8_t>& bookmark);
   void CloseOpenBlobs(TRecordBuffer buffer);
 
   std::unique_ptr<TDataFile> file_;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/table/cairn_database.h"
 #include "engine/core/text.h"
 #include "engine/dataset/db_errors.h"
+#include "engine/table/cairn_database.h"
 
 namespace cairn {
 namespace {

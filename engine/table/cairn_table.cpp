@@ -1,11 +1,12 @@
 #include "engine/table/cairn_table.h"
 
-#include "engine/table/cairn_database.h"
 #include "engine/core/cairn_error.h"
-#include "engine/table/cairn_session.h"
+#include "engine/core/text.h"
 #include "engine/dataset/db_errors.h"
 #include "engine/dataset/field.h"
 #include "engine/dataset/index_defs.h"
+#include "engine/table/cairn_database.h"
+#include "engine/table/cairn_session.h"
 
 namespace cairn {
 
@@ -168,7 +169,7 @@ void TCairnTable::OpenCursorDone() {
   // The filters: a bad filter text makes the open fail.
   text_filter_.reset();
   callback_filter_.reset();
-  CompileTextFilter(Filter(), FilterOptions());
+  text_filter_ = CompileTextFilter(Filter(), FilterOptions());
   InstallCallbackFilter();
   if (Filtered()) ActivateFilters(true);
 }
@@ -182,15 +183,22 @@ void TCairnTable::CloseCursorStart() {
 void TCairnTable::SwitchIndex(const std::string& selector, bool by_fields) {
   CheckBrowseMode();
   std::string name = ResolveIndexName(selector, by_fields);
+  // The engine cursor carries the active record into the new order, so it
+  // must stand on it: the dataset's last read may have been any row of the
+  // window. A failing switch (10022) leaves everything as it was.
+  int active_row = ActiveRecord();
+  UpdateCursorPos();
   Cursor()->SelectIndex(name);
   ActiveIndexChanged();
+  ResyncAtRow(active_row);
   if (MasterSource() != nullptr) ApplyMasterRange();
-  Resync(false, false);
 }
 
 void TCairnTable::SetIndexName(const std::string& name) {
-  if (!by_fields_ && name == index_selector_) return;
-  if (Active()) SwitchIndex(name, false);
+  // The index selected already, named in other letter case or with blanks
+  // around, is no new selection: only the text is kept.
+  bool same = !by_fields_ && EqualsIgnoreCase(Trim(name), Trim(index_selector_));
+  if (Active() && !same) SwitchIndex(name, false);
   index_selector_ = name;
   by_fields_ = false;
 }

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/table/cairn_dataset.h"
 #include "engine/core/table_locks.h"
 #include "engine/dataset/data_link.h"
 #include "engine/dataset/data_source.h"
 #include "engine/filter/filter_list.h"
+#include "engine/table/cairn_dataset.h"
 
 namespace cairn {
 
@@ -153,7 +153,11 @@ class TCairnTable : public TCairnDBDataSet {
   TCairnDatabase* database_ = nullptr;
 
   // Filters of the open cursor.
-  void CompileTextFilter(const std::string& text, TFilterOptions options);
+  // A new, inactive filter of `text`; none for an empty text. Parser errors
+  // and engine refusals are raised with nothing changed.
+  std::optional<TFilterHandle> CompileTextFilter(const std::string& text, TFilterOptions options);
+  // Makes `text` the text filter in force, or raises and changes nothing.
+  void ReplaceTextFilter(const std::string& text, TFilterOptions options);
   void InstallCallbackFilter();
   void ActivateFilters(bool on);
   void ActivateFilter(std::optional<TFilterHandle>& handle, bool on, bool text);

@@ -2,11 +2,10 @@
 // FilterOptions and OnFilterRecord; FindFirst/Last/Next/Prior; Locate and
 // Lookup.
 #include <cstring>
+#include <utility>
 
 #include "engine/core/byte_order.h"
 #include "engine/core/cairn_error.h"
-#include "engine/table/cairn_session.h"
-#include "engine/table/cairn_table.h"
 #include "engine/core/text.h"
 #include "engine/dataset/db_errors.h"
 #include "engine/dataset/field.h"
@@ -16,6 +15,8 @@
 #include "engine/filter/expr_parser.h"
 #include "engine/filter/filter_fields.h"
 #include "engine/filter/locate_filter.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/cairn_table.h"
 
 namespace cairn {
 namespace {
@@ -102,24 +103,39 @@ TCairnTable::TLookupCursor* TCairnTable::LookupCursorFor(const std::string& fiel
   return lookup_.get();
 }
 
-void TCairnTable::CompileTextFilter(const std::string& text, TFilterOptions options) {
-  TTableCursor& cursor = *Cursor();
-  if (text_filter_) {
-    cursor.DropFilter(*text_filter_);
-    text_filter_.reset();
-  }
-  if (text.empty()) return;
+std::optional<TFilterHandle> TCairnTable::CompileTextFilter(const std::string& text,
+                                                            TFilterOptions options) {
+  if (text.empty()) return std::nullopt;
   TLayoutFieldList fields(Handle()->Layout());
   TExprParser parser(fields, text, options);
   TFilterHandle handle = 0;
-  Check(cursor.AddFilter(parser.FilterData().data(), parser.DataSize(), nullptr, &handle));
-  text_filter_ = handle;
+  Check(Cursor()->AddFilter(parser.FilterData().data(), parser.DataSize(), nullptr, &handle));
+  return handle;
+}
+
+void TCairnTable::ReplaceTextFilter(const std::string& text, TFilterOptions options) {
+  // The new filter is made and, with Filtered on, activated before the old
+  // one goes: a text the parser or the engine rejects leaves the filter in
+  // force, its record set and the view as they were.
+  TTableCursor& cursor = *Cursor();
+  std::optional<TFilterHandle> fresh = CompileTextFilter(text, options);
+  if (fresh && Filtered()) {
+    try {
+      Check(cursor.ActivateFilter(*fresh));
+    } catch (...) {
+      // The handle was made just now: dropping it cannot fail.
+      static_cast<void>(cursor.DropFilter(*fresh));
+      throw;
+    }
+  }
+  std::optional<TFilterHandle> old = std::exchange(text_filter_, fresh);
+  if (old) Check(cursor.DropFilter(*old));
 }
 
 void TCairnTable::InstallCallbackFilter() {
   TTableCursor& cursor = *Cursor();
   if (callback_filter_) {
-    cursor.DropFilter(*callback_filter_);
+    Check(cursor.DropFilter(*callback_filter_));
     callback_filter_.reset();
   }
   if (!OnFilterRecord) return;
@@ -141,7 +157,7 @@ void TCairnTable::ActivateFilter(std::optional<TFilterHandle>& handle, bool on, 
   if (status == kErrInvalidFilterHandle && on) {
     // The cursor no longer knows it: compiled again, then activated.
     if (text) {
-      CompileTextFilter(Filter(), FilterOptions());
+      handle = CompileTextFilter(Filter(), FilterOptions());
     } else {
       InstallCallbackFilter();
     }
@@ -152,17 +168,21 @@ void TCairnTable::ActivateFilter(std::optional<TFilterHandle>& handle, bool on, 
 
 void TCairnTable::ActivateFilters(bool on) {
   ActivateFilter(text_filter_, on, true);
-  ActivateFilter(callback_filter_, on, false);
+  try {
+    ActivateFilter(callback_filter_, on, false);
+  } catch (...) {
+    // Both or neither: the text filter goes off again, and the failure under
+    // way is the one to report.
+    if (on && text_filter_) static_cast<void>(Cursor()->DeactivateFilter(*text_filter_));
+    throw;
+  }
 }
 
 void TCairnTable::SetFilter(const std::string& text) {
   if (Active()) {
     CheckBrowseMode();
+    if (text != Filter()) ReplaceTextFilter(text, FilterOptions());
     if (Filtered()) DropLookupCursor();
-    if (text != Filter()) {
-      CompileTextFilter(text, FilterOptions());
-      if (Filtered()) ActivateFilter(text_filter_, true, true);
-    }
   }
   TCairnDBDataSet::SetFilter(text);
   if (Active() && Filtered()) First();
@@ -171,11 +191,8 @@ void TCairnTable::SetFilter(const std::string& text) {
 void TCairnTable::SetFilterOptions(TFilterOptions options) {
   if (Active()) {
     CheckBrowseMode();
+    if (!(options == FilterOptions())) ReplaceTextFilter(Filter(), options);
     if (Filtered()) DropLookupCursor();
-    if (!(options == FilterOptions())) {
-      CompileTextFilter(Filter(), options);
-      if (Filtered()) ActivateFilter(text_filter_, true, true);
-    }
   }
   TCairnDBDataSet::SetFilterOptions(options);
   if (Active() && Filtered()) First();
@@ -323,10 +340,12 @@ bool TCairnTable::SearchRecord(const std::vector<std::string>& names,
     std::vector<uint8_t> record(static_cast<size_t>(Handle()->RecordSize()));
     found = cursor.Next(record.data()) == 0;
   } catch (...) {
-    cursor.DropFilter(handle);
+    // The failure under way is the one to report; the handle is the
+    // cursor's own, so dropping it cannot fail.
+    static_cast<void>(cursor.DropFilter(handle));
     throw;
   }
-  cursor.DropFilter(handle);
+  Check(cursor.DropFilter(handle));
   return found;
 }
 
@@ -335,16 +354,7 @@ bool TCairnTable::Locate(const std::string& key_fields, const std::vector<TVaria
   CheckActive();
   CheckBrowseMode();
   std::vector<std::string> names = SplitFieldNames(key_fields);
-  DoBeforeScroll();
-  CursorPosChanged();
-  bool found = SearchRecord(names, key_values, options);
-  if (found) {
-    Resync(true, true);
-    DoAfterScroll();
-  } else {
-    UpdateCursorPos();
-  }
-  return found;
+  return ScrollTo([&] { return SearchRecord(names, key_values, options); });
 }
 
 std::vector<TVariant> TCairnTable::Lookup(const std::string& key_fields,

@@ -1,10 +1,10 @@
 // TCairnTable::RepairTable: the repair of engine/files/table_repair.h run on
 // a cursor of its own, made for the closed table with exclusive access.
+#include "engine/dataset/db_errors.h"
+#include "engine/files/table_repair.h"
 #include "engine/table/cairn_database.h"
 #include "engine/table/cairn_session.h"
 #include "engine/table/cairn_table.h"
-#include "engine/dataset/db_errors.h"
-#include "engine/files/table_repair.h"
 
 namespace cairn {
 

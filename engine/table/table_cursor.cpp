@@ -60,30 +60,28 @@ void TTableCursor::ForgetPosition() {
 }
 
 void TTableCursor::SelectIndex(const std::string& name) {
+  TIndexFile& indexes = file_.Indexes();
+  // An unknown name (10022) and a failing read leave order, range and
+  // position as they were.
+  int number = indexes.IndexNumber(name);
   std::vector<uint8_t> record;
   bool on_record = OnRecord();
   if (on_record) {
     record.resize(static_cast<size_t>(file_.RecordSize()));
-    file_.ReadRecord(record_no_, record.data());
+    file_.RunOperation([&] { file_.ReadRecord(record_no_, record.data()); });
   }
   int32_t record_no = record_no_;
   CancelRange();
-  TIndexFile& indexes = file_.Indexes();
-  try {
-    indexes.SelectIndex(name);
-  } catch (...) {
-    // The index file has fallen back to the primary index: follow it.
-    index_ = indexes.CurrentIndex();
-    natural_ = indexes.IsNaturalOrder();
-    OrderChanged();
-    ForgetPosition();
-    throw;
-  }
+  indexes.SelectIndex(number);
   index_ = indexes.CurrentIndex();
   natural_ = indexes.IsNaturalOrder();
   OrderChanged();
   ForgetPosition();
-  if (on_record && !RecordIsDeleted(record.data())) StandOnRecord(record.data(), record_no);
+  // The cursor stays on its record, now in the new order; when another user
+  // changed it meanwhile, the view starts again from its first record.
+  if (on_record && !RecordIsDeleted(record.data())) {
+    static_cast<void>(StandOnRecord(record.data(), record_no));
+  }
 }
 
 void TTableCursor::First() {
@@ -255,11 +253,9 @@ int32_t TTableCursor::RecNo() {
 bool TTableCursor::SetRecNo(int32_t rec_no) {
   if (rec_no < 1) return false;
   if (natural_) {
+    // Physical order numbers the visible records: the rec_no-th of them.
     EnsureSets();
-    const TRecordSet& visible = sets_.Visible();
-    int32_t n = visible.Next(0);
-    for (int32_t count = 1; n != 0 && count < rec_no; ++count)
-      n = visible.Next(n);
+    int32_t n = sets_.Visible().Select(rec_no);
     if (n == 0) return false;
     state_ = TState::kOn;
     record_no_ = n;
@@ -284,9 +280,13 @@ int TTableCursor::BookmarkSize() const {
 
 std::vector<uint8_t> TTableCursor::Bookmark() const {
   if (!OnRecord()) return {};
-  if (!natural_) return at_.Key;
+  return BookmarkOf(at_, record_no_);
+}
+
+std::vector<uint8_t> TTableCursor::BookmarkOf(const TIndexPosition& at, int32_t record_no) const {
+  if (!natural_) return at.Key;
   std::vector<uint8_t> bookmark(kNaturalBookmarkSize);
-  StoreI32(bookmark.data(), record_no_);
+  StoreI32(bookmark.data(), record_no);
   return bookmark;
 }
 
@@ -378,14 +378,24 @@ void TTableCursor::RequireRecord(int status) const {
       file_.FileName());
 }
 
-void TTableCursor::StandOnRecord(const uint8_t* record, int32_t record_no) {
+bool TTableCursor::StandOnRecord(const uint8_t* record, int32_t record_no) {
+  std::vector<uint8_t> key;
+  if (!natural_) {
+    key = file_.Indexes().BuildKey(index_, record);
+    TIndexPosition at;
+    if (!file_.RunOperation([&] { return Tree().FindExact(key.data(), &at); })) {
+      ForgetPosition();
+      return false;
+    }
+    at_ = at;
+  }
   record_no_ = record_no;
   state_ = TState::kOn;
-  if (natural_) return;
-  std::vector<uint8_t> key = file_.Indexes().BuildKey(index_, record);
-  file_.RunOperation([&] {
-    if (!Tree().FindExact(key.data(), &at_)) file_.Raise(kErrRecordNotFound);
-  });
+  return true;
+}
+
+void TTableCursor::StandOnStoredRecord(const uint8_t* record, int32_t record_no) {
+  if (!StandOnRecord(record, record_no)) RaiseError(kErrRecordNotFound, file_.FileName());
 }
 
 void TTableCursor::Edit(uint8_t* record) {
@@ -420,13 +430,13 @@ void TTableCursor::PostEdit(uint8_t* record) {
   file_.ModifyRecord(n, record);
   file_.UnlockRecord(n);
   RecordStored(record, n);
-  StandOnRecord(record, n);
+  StandOnStoredRecord(record, n);
 }
 
 void TTableCursor::PostInsert(uint8_t* record) {
   int32_t n = file_.InsertRecord(record);
   RecordStored(record, n);
-  StandOnRecord(record, n);
+  StandOnStoredRecord(record, n);
 }
 
 void TTableCursor::Delete(const uint8_t* record) {
@@ -450,7 +460,7 @@ TFilterHandle TTableCursor::AddFilterCopy(const TFilter& source) {
   TFilterHandle handle = filters_->AddCopy(source, sets_.Finder());
   // A copy of an active filter arrives active: its set is computed when the
   // cursor activates it.
-  filters_->Deactivate(handle);
+  Check(filters_->Deactivate(handle));
   return handle;
 }
 
@@ -458,7 +468,16 @@ int TTableCursor::ActivateFilter(TFilterHandle handle) {
   int status = filters_->Activate(handle);
   if (status != 0) return status;
   TFilter* filter = filters_->Find(handle);
-  file_.RunOperation([&] { sets_.FilterActivated(*filters_, *filter); });
+  try {
+    file_.RunOperation([&] { sets_.FilterActivated(*filters_, *filter); });
+  } catch (...) {
+    // A computation that failed half way leaves the filter inactive and every
+    // set to be computed again.
+    static_cast<void>(filters_->Deactivate(handle));
+    sets_.FilterDeactivated(filter);
+    sets_.Invalidate();
+    throw;
+  }
   return 0;
 }
 

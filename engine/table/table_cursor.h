@@ -15,6 +15,7 @@
 
 #include "engine/files/data_file.h"
 #include "engine/filter/filter_list.h"
+#include "engine/filter/index_row_map.h"
 #include "engine/filter/record_sets.h"
 
 namespace cairn {
@@ -40,9 +41,9 @@ class TTableCursor {
   // first) or 8706 (after the last).
   void First();
   void Last();
-  int Next(uint8_t* record);
-  int Prior(uint8_t* record);
-  int Current(uint8_t* record);
+  [[nodiscard]] int Next(uint8_t* record);
+  [[nodiscard]] int Prior(uint8_t* record);
+  [[nodiscard]] int Current(uint8_t* record);
   bool OnRecord() const { return state_ == TState::kOn; }
   // The physical number of the current record, 0 when there is none.
   int32_t CurrentRecordNo() const { return OnRecord() ? record_no_ : 0; }
@@ -52,13 +53,30 @@ class TTableCursor {
   int32_t RecordCount();
   int32_t RecNo();
   // Moves to the record numbered `rec_no`; false when there is none.
-  bool SetRecNo(int32_t rec_no);
+  [[nodiscard]] bool SetRecNo(int32_t rec_no);
+
+  // Rows: 0-based places among the records of the view (its order, range
+  // and active filters), numbered as RecordCount counts them, for a grid
+  // that shows any part of a large view. None of these moves the cursor,
+  // and each costs a few descents whatever the row: in physical order a
+  // row is a select in the visible set; in index order a position in the
+  // index (counted from the range's first entry); in index order with
+  // filters a row of the index row map, built once per state of the view.
+  // Reads the record at `row` into `record` (RecordSize bytes), with the
+  // record number and bookmark the cursor reports on it; false when the
+  // view has no such row.
+  [[nodiscard]] bool ReadRow(int32_t row, uint8_t* record, int32_t* rec_no,
+                             std::vector<uint8_t>* bookmark);
+  // The row of the record `bookmark` names; -1 when it is not in the view.
+  int32_t RowOfBookmark(const std::vector<uint8_t>& bookmark);
+  // Moves to the record at `row`; false, without moving, when there is none.
+  [[nodiscard]] bool SetRow(int32_t row);
 
   // Bookmarks: the record's key in the current index as the index stores it,
   // or its physical number (4 bytes) in physical order.
   int BookmarkSize() const;
   std::vector<uint8_t> Bookmark() const;
-  bool GotoBookmark(const std::vector<uint8_t>& bookmark);
+  [[nodiscard]] bool GotoBookmark(const std::vector<uint8_t>& bookmark);
   int CompareBookmarks(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) const;
 
   // Keys: the first record whose first `field_count` key fields equal those
@@ -66,7 +84,7 @@ class TTableCursor {
   // stays where it was when there is none.
   // With `partial_length`, the last key field (a string) compares only its
   // first `partial_length` characters.
-  bool GotoKey(const uint8_t* key_record, int field_count, int partial_length = 0);
+  [[nodiscard]] bool GotoKey(const uint8_t* key_record, int field_count, int partial_length = 0);
   // A range of the current index between two partial keys (record buffers
   // and key field counts); the cursor goes before its first record.
   void SetRange(const uint8_t* low_record, int low_fields, const uint8_t* high_record,
@@ -91,13 +109,13 @@ class TTableCursor {
   // callback, inactive; the view holds the records that pass every active
   // filter. Status results: 0, 10050 (unknown handle), 10051 (neither
   // buffer nor callback).
-  int AddFilter(const uint8_t* buffer, size_t size, const TFilterCallback& callback,
-                TFilterHandle* handle);
+  [[nodiscard]] int AddFilter(const uint8_t* buffer, size_t size, const TFilterCallback& callback,
+                              TFilterHandle* handle);
   // Another cursor's filter, copied (inactive).
   TFilterHandle AddFilterCopy(const TFilter& source);
-  int ActivateFilter(TFilterHandle handle);
-  int DeactivateFilter(TFilterHandle handle);
-  int DropFilter(TFilterHandle handle);
+  [[nodiscard]] int ActivateFilter(TFilterHandle handle);
+  [[nodiscard]] int DeactivateFilter(TFilterHandle handle);
+  [[nodiscard]] int DropFilter(TFilterHandle handle);
   bool Filtered() const { return filters_->AnyActive(); }
   TFilterList& Filters() { return *filters_; }
   // What computing the record sets cost, and the level of a filter's root.
@@ -109,13 +127,23 @@ class TTableCursor {
   enum class TState { kBeforeFirst, kOn, kAfterLast };
 
   TIndexTree& Tree();
+  // Where row `row` is: its physical number and, in index order, its entry
+  // and the number the cursor gives it. Inside an operation.
+  bool FindRow(int32_t row, int32_t* record_no, TIndexPosition* at, int32_t* rec_no);
+  std::vector<uint8_t> BookmarkOf(const TIndexPosition& at, int32_t record_no) const;
   // First and last range positions (1 ... entry count), or the whole index.
   void RangeBounds(int32_t* first, int32_t* last);
   bool InRange(const uint8_t* key);
-  int Move(bool forward, uint8_t* record);
-  int MoveNatural(bool forward, uint8_t* record);
-  int MoveIndexed(bool forward, uint8_t* record);
-  void StandOnRecord(const uint8_t* record, int32_t record_no);
+  [[nodiscard]] int Move(bool forward, uint8_t* record);
+  [[nodiscard]] int MoveNatural(bool forward, uint8_t* record);
+  [[nodiscard]] int MoveIndexed(bool forward, uint8_t* record);
+  // Puts the cursor on stored record `record` (physical number `record_no`)
+  // in the current order; false, before the first record, when its key is
+  // not in the index.
+  [[nodiscard]] bool StandOnRecord(const uint8_t* record, int32_t record_no);
+  // The same for a record this cursor has just written: 8710 when it is not
+  // found.
+  void StandOnStoredRecord(const uint8_t* record, int32_t record_no);
   // The cursor stored `record` as record n: its bits in the record sets.
   void RecordStored(const uint8_t* record, int32_t n);
   void RequireRecord(int status) const;
@@ -137,6 +165,7 @@ class TTableCursor {
   std::vector<uint8_t> range_high_;
   std::unique_ptr<TFilterList> filters_;
   TRecordSets sets_;
+  TIndexRowMap rows_;
 };
 
 }  // namespace cairn

@@ -325,7 +325,7 @@ TEST_F(BlobFileTest, FirstBlockOfAnotherRecordReadsEmptyOnlyWhenOpenedWriteOnly)
   for (TBlobOpenMode mode : {kBlobRead, kBlobReadWrite}) {
     SCOPED_TRACE(mode);
     TRecord other = owner;  // names record 1's chain
-    EXPECT_EQ(ErrorCodeOf([&] { blob_.OpenValue(other.data(), 2, kMemo, mode); }),
+    EXPECT_EQ(ErrorCodeOf([&] { Check(blob_.OpenValue(other.data(), 2, kMemo, mode)); }),
               kErrBlobBuffersCorrupt);
     EXPECT_EQ(other, owner);  // still closed
   }
@@ -557,7 +557,8 @@ TEST_F(BlobFileTest, BrokenChainsFailToOpenAndAreNotFreed) {
     SetRef(record, kMemo, c.first);
     const TRecord closed = record;
     for (TBlobOpenMode mode : {kBlobRead, kBlobReadWrite}) {
-      EXPECT_EQ(ErrorCodeOf([&] { blob_.OpenValue(record.data(), 5, kMemo, mode); }), c.open_error);
+      EXPECT_EQ(ErrorCodeOf([&] { Check(blob_.OpenValue(record.data(), 5, kMemo, mode)); }),
+                c.open_error);
       EXPECT_EQ(record, closed);
       EXPECT_FALSE(blob_.IsOpenHandle(1));
     }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/table/cairn_database.h"
 #include "engine/core/cairn_error.h"
 #include "engine/core/file_session.h"
+#include "engine/table/cairn_database.h"
 #include "tests/engine/session_test_support.h"
 
 namespace cairn::test {

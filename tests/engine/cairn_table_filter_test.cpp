@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/cairn_error.h"
-#include "engine/table/cairn_session.h"
-#include "engine/table/cairn_table.h"
 #include "engine/core/date_time.h"
 #include "engine/dataset/field.h"
 #include "engine/files/field_types.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/cairn_table.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 
 #include "engine/core/cairn_error.h"
-#include "engine/table/cairn_session.h"
 #include "engine/core/date_time.h"
 #include "engine/dataset/data_source.h"
 #include "engine/dataset/field.h"
 #include "engine/files/field_types.h"
+#include "engine/table/cairn_session.h"
 #include "tests/support/raised.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -10,6 +10,7 @@
 #include "engine/dataset/db_errors.h"
 #include "engine/dataset/field.h"
 #include "tests/engine/memory_dataset.h"
+#include "tests/support/grid_link.h"
 
 namespace cairn::test {
 namespace {
@@ -23,30 +24,7 @@ void AddRows(TMemoryDataSet& ds, int count) {
     ds.AddRow({i, "Title " + std::to_string(i), "note " + std::to_string(i)});
 }
 
-// A control's link that shows BufferCount() rows and notes what it hears.
-class TGridLink : public TDataLink {
- public:
-  // The ID of each row the link shows.
-  std::vector<int64_t> RowIds() {
-    std::vector<int64_t> ids;
-    int saved = ActiveRecord();
-    for (int row = 0; row < RecordCount(); ++row) {
-      SetActiveRecord(row);
-      ids.push_back(DataSet()->FieldByName("ID").AsInteger());
-    }
-    SetActiveRecord(saved);
-    return ids;
-  }
-  std::vector<std::string> heard;
-
- protected:
-  void ActiveChanged() override { heard.push_back(Active() ? "active" : "inactive"); }
-  void DataSetChanged() override { heard.push_back("changed"); }
-  void DataSetScrolled(int distance) override {
-    heard.push_back("scrolled " + std::to_string(distance));
-  }
-  void EditingChanged() override { heard.push_back(Editing() ? "editing" : "not editing"); }
-};
+using testing::TGridLink;
 
 class DataSetNavigationTest : public ::testing::Test {
  protected:
@@ -213,6 +191,57 @@ TEST_F(DataSetNavigationTest, AGridLinkSeesItsRowsFollowTheActiveRecord) {
   ds_.Prior();
   EXPECT_EQ(grid.RowIds(), (std::vector<int64_t>{8, 9}));
   EXPECT_EQ(edit.RowIds(), (std::vector<int64_t>{8}));
+}
+
+// The generic rows by position walk the view from its first record: rows
+// skip what OnFilterRecord hides, reading one moves neither the active
+// record nor the grid's rows, and a jump to a row is a scroll.
+TEST_F(DataSetNavigationTest, RowsByPositionWalkTheViewWithoutMovingIt) {
+  AddRows(ds_, 12);
+  TDataSource source(&ds_);
+  TGridLink grid;
+  grid.SetDataSource(&source);
+  grid.SetBufferCount(4);
+  ds_.OnFilterRecord = [](TDataSet& data_set, bool& accept) {
+    accept = data_set.FieldByName("ID").AsInteger() % 3 != 0;
+  };
+  ds_.SetFiltered(true);
+  ds_.Open();
+  const std::vector<int64_t> view = {1, 2, 4, 5, 7, 8, 10, 11};
+  ds_.MoveBy(5);
+  ASSERT_EQ(ds_.FieldByName("ID").AsInteger(), 8);
+  std::vector<int64_t> rows = grid.RowIds();
+  RecordEvents(ds_, log_);
+  grid.heard.clear();
+  for (size_t row = 0; row < view.size(); ++row) {
+    std::string title;
+    ASSERT_TRUE(ds_.ReadViewRow(static_cast<int>(row),
+                                [&] { title = ds_.FieldByName("Title").AsString(); }));
+    EXPECT_EQ(title, "Title " + std::to_string(view[row]));
+  }
+  EXPECT_FALSE(ds_.ReadViewRow(static_cast<int>(view.size()), [] { FAIL(); }));
+  EXPECT_FALSE(ds_.ReadViewRow(-1, [] { FAIL(); }));
+  EXPECT_EQ(ds_.ViewRow(), 5);
+  EXPECT_TRUE(log_.empty());
+  EXPECT_TRUE(grid.heard.empty());
+  EXPECT_EQ(grid.RowIds(), rows);
+  ds_.Next();  // the cursor is put back where the window needs it
+  EXPECT_EQ(ds_.FieldByName("ID").AsInteger(), 10);
+
+  log_.clear();
+  ASSERT_TRUE(ds_.GotoViewRow(2));
+  EXPECT_EQ(ds_.FieldByName("ID").AsInteger(), 4);
+  EXPECT_EQ(ds_.ViewRow(), 2);
+  EXPECT_EQ(log_, (std::vector<std::string>{"BeforeScroll", "AfterScroll"}));
+  log_.clear();
+  EXPECT_FALSE(ds_.GotoViewRow(8));
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(ds_.FieldByName("ID").AsInteger(), 4);
+  ds_.Insert();
+  EXPECT_EQ(ds_.ViewRow(), -1);
+  ds_.Cancel();
+  ds_.Close();
+  EXPECT_EQ(ds_.ViewRow(), -1);
 }
 
 TEST_F(DataSetNavigationTest, BookmarksReturnToTheirRecordUntilItIsDeleted) {

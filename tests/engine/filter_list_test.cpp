@@ -58,8 +58,8 @@ TEST_F(FilterListTest, HoldsAtMost128Filters) {
               "Cairn Engine Error # 9482 Too many filters defined for data file /data/log.DAT");
   }
   TFilterHandle handle = 0;
-  EXPECT_THROW(list_.Add(
-                   nullptr, 0, [](const uint8_t*, int32_t) { return true; }, no_index_, &handle),
+  EXPECT_THROW(Check(list_.Add(
+                   nullptr, 0, [](const uint8_t*, int32_t) { return true; }, no_index_, &handle)),
                ECairnEngineError);
   EXPECT_EQ(list_.Count(), kMaxCursorFilters);
   EXPECT_EQ(list_.Drop(handles[5]), 0);
@@ -118,7 +118,7 @@ TEST_F(FilterListTest, AddComputesLevelsAndCopiesKeepTheActiveState) {
   TFilter* filter = list_.Find(handle);
   EXPECT_EQ(filter->Level(), kLevelMixed);
   EXPECT_EQ(filter->Root()->Left->Left->FieldName, "Priority");
-  list_.Activate(handle);
+  ASSERT_EQ(list_.Activate(handle), 0);
 
   TFilterList second(layout_, "/data/log.DAT");
   TFilterHandle copy = second.AddCopy(*filter, no_index_);

@@ -394,14 +394,15 @@ int TMemoryDataSet::GetRecordCount() const {
   return count;
 }
 
-void TMemoryDataSet::InternalSetRecNo(int rec_no) {
+bool TMemoryDataSet::InternalSetRecNo(int rec_no) {
   int seen = 0;
   for (int i = 0; i < RowCount(); ++i) {
     if (Visible(i) && ++seen == rec_no) {
       pos_ = i;
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 bool TMemoryDataSet::GetFieldData(const TField& field, const uint8_t* record, uint8_t* value) {

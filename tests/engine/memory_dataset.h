@@ -75,7 +75,7 @@ class TMemoryDataSet : public TDataSet {
   void InternalGotoBookmark(const TBookmark& bookmark) override;
   int GetRecNo() const override;
   int GetRecordCount() const override;
-  void InternalSetRecNo(int rec_no) override;
+  bool InternalSetRecNo(int rec_no) override;
   bool GetFieldData(const TField& field, const uint8_t* record, uint8_t* value) override;
   void SetFieldData(const TField& field, uint8_t* record, const uint8_t* value) override;
   std::unique_ptr<TStream> CreateBlobStream(TField& field, TBlobStreamMode mode) override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 namespace cairn {
@@ -53,6 +54,53 @@ TEST(RecordSetTest, WalksCountsAndCombinesLikeASetOfNumbers) {
   EXPECT_EQ(set.Count(), n - 9);
   EXPECT_FALSE(set.Test(64));
   EXPECT_TRUE(set.Test(2));
+}
+
+// Rank and select against a plain list of the set records, on sets that
+// span many counted blocks, after every kind of change: single bits, a
+// complement (which sets the bits beyond the last record too), an
+// intersection, growth.
+TEST(RecordSetTest, RankAndSelectAgreeWithTheSetAfterEveryKindOfChange) {
+  std::mt19937 random(7);
+  for (int32_t n : {1, 7, 8, 511, 512, 513, 5000}) {
+    SCOPED_TRACE(n);
+    TRecordSet set(n);
+    auto check = [&] {
+      std::vector<int32_t> members;
+      for (int32_t r = 1; r <= set.Records(); ++r) {
+        if (set.Test(r)) members.push_back(r);
+      }
+      ASSERT_EQ(set.Count(), static_cast<int32_t>(members.size()));
+      for (size_t k = 0; k < members.size(); ++k) {
+        ASSERT_EQ(set.Select(static_cast<int32_t>(k + 1)), members[k]) << k + 1;
+        ASSERT_EQ(set.CountUpTo(members[k]), static_cast<int32_t>(k + 1));
+      }
+      EXPECT_EQ(set.Select(0), 0);
+      EXPECT_EQ(set.Select(static_cast<int32_t>(members.size()) + 1), 0);
+      for (int32_t r : {0, n / 2, n - 1, n, n + 9}) {
+        auto below = std::upper_bound(members.begin(), members.end(), r) - members.begin();
+        EXPECT_EQ(set.CountUpTo(r), static_cast<int32_t>(below)) << r;
+      }
+    };
+    for (int32_t i = 0; i < n / 3 + 1; ++i)
+      set.Set(1 + static_cast<int32_t>(random() % static_cast<uint32_t>(n)));
+    check();
+    set.Clear(set.Select(1));
+    check();
+    set.Complement();
+    check();
+    TRecordSet half(n);
+    for (int32_t r = 1; r <= n; r += 2)
+      half.Set(r);
+    set.IntersectWith(half);
+    check();
+    // Growing adds clear bits, whatever the complement left beyond the end.
+    int32_t before = set.Count();
+    set.Resize(n + 600);
+    EXPECT_EQ(set.Count(), before);
+    set.Set(n + 600);
+    check();
+  }
 }
 
 }  // namespace

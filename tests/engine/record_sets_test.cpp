@@ -10,12 +10,12 @@
 #include "engine/core/byte_order.h"
 #include "engine/core/date_time.h"
 #include "engine/core/file_session.h"
-#include "engine/table/table_cursor.h"
 #include "engine/files/field_types.h"
 #include "engine/files/record_header.h"
 #include "engine/filter/expr_parser.h"
 #include "engine/filter/filter_eval.h"
 #include "engine/filter/filter_fields.h"
+#include "engine/table/table_cursor.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -185,7 +185,7 @@ TEST_P(RecordSetsTest, IndexAndScanAgreeWhereTheyMust) {
     EXPECT_EQ(Visible(), Scan(c.text, c.options)) << c.text;
     EXPECT_EQ(cursor_->RecordCount(), static_cast<int32_t>(Scan(c.text, c.options).size()))
         << c.text;
-    cursor_->DropFilter(handle);
+    ASSERT_EQ(cursor_->DropFilter(handle), 0);
   }
 }
 
@@ -254,7 +254,7 @@ TEST_P(RecordSetsTest, RandomFiltersAgreeWithAPlainScan) {
     if (random() % 4 == 0) text = "not (" + text + ")";
     TFilterHandle handle = Activate(text);
     EXPECT_EQ(Visible(), Scan(text)) << text;
-    cursor_->DropFilter(handle);
+    ASSERT_EQ(cursor_->DropFilter(handle), 0);
   }
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/table/cairn_database.h"
 #include "engine/core/cairn_error.h"
+#include "engine/table/cairn_database.h"
 #include "engine/table/cairn_session.h"
 #include "tests/engine/memory_dataset.h"
 

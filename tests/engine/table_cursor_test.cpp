@@ -104,8 +104,12 @@ TEST_P(TableCursorTest, WalksEveryOrderBothWaysAndReportsTheEnds) {
   EXPECT_EQ(cursor_->Next(record.data()), kErrEndOfFile);
   EXPECT_EQ(cursor_->Prior(record.data()), 0);
   EXPECT_EQ(NameOf(record), "echo");
+  // An unknown name changes neither the order nor the position.
   EXPECT_THROW(cursor_->SelectIndex("nope"), ECairnEngineError);
-  EXPECT_EQ(cursor_->CurrentIndex(), 0);
+  EXPECT_EQ(cursor_->CurrentIndex(), 1);
+  EXPECT_EQ(cursor_->Current(record.data()), 0);
+  EXPECT_EQ(NameOf(record), "echo");
+  EXPECT_EQ(Walk(), (Names{"alpha", "bravo", "charlie", "delta", "echo"}));
 }
 
 TEST_P(TableCursorTest, RecordNumbersCountTheLiveRecordsInTheCursorsOrder) {

@@ -73,7 +73,7 @@ void ReadEverything() {
       if (!layout.HasValue(record.data(), field_no)) continue;
       try {
         if (blobs->OpenValue(record.data(), n, field_no, kBlobRead) == 0) {
-          blobs->CloseValue(record.data(), field_no);
+          Check(blobs->CloseValue(record.data(), field_no));
         }
       } catch (const ECairnEngineError&) {
         // A damaged value; the rest of the table is still read.

@@ -25,8 +25,9 @@ void WriteMemo(TDataFile& table, std::vector<uint8_t>& record, int32_t n, const 
     RaiseError(status);
   }
   int32_t handle = HandleIn(record, table);
-  blobs.SetLength(handle, 0);
-  if (!memo.empty()) blobs.WriteBlob(handle, 0, static_cast<int64_t>(memo.size()), memo.data());
+  Check(blobs.SetLength(handle, 0));
+  if (!memo.empty())
+    Check(blobs.WriteBlob(handle, 0, static_cast<int64_t>(memo.size()), memo.data()));
 }
 
 }  // namespace
@@ -95,8 +96,8 @@ std::string SampleMemo(TDataFile& table, int32_t n) {
   std::string memo(static_cast<size_t>(blobs.Length(handle)), '\0');
   int64_t done = 0;
   if (!memo.empty())
-    blobs.ReadBlob(handle, 0, static_cast<int64_t>(memo.size()), memo.data(), &done);
-  blobs.CloseValue(record.data(), kMemoField);
+    Check(blobs.ReadBlob(handle, 0, static_cast<int64_t>(memo.size()), memo.data(), &done));
+  Check(blobs.CloseValue(record.data(), kMemoField));
   return memo;
 }
 

@@ -67,6 +67,25 @@ TEST_F(CairnLockingTest, AShortStressRunEndsConsistent) {
       Cairn({"stress", dir_.File("stress"), "--procs", "2", "--seconds", "2", "--seed", "5"});
   EXPECT_EQ(stress.exit_status, 0) << stress.out << stress.err;
   EXPECT_NE(stress.out.find("\"differences\":0"), std::string::npos) << stress.out;
+  EXPECT_EQ(stress.out.find("\"operations\":0,"), std::string::npos) << stress.out;
+}
+
+TEST_F(CairnLockingTest, AStressRunThatCommitsNothingFails) {
+  TRunResult stress =
+      Cairn({"stress", dir_.File("stress"), "--procs", "2", "--seconds", "0", "--seed", "5"});
+  EXPECT_EQ(stress.exit_status, 1) << stress.out << stress.err;
+  EXPECT_NE(stress.out.find("\"operations\":0,"), std::string::npos) << stress.out;
+  EXPECT_EQ(stress.err, "the workers committed no operation\n");
+}
+
+TEST_F(CairnLockingTest, StressRefusesATableOfAnotherSchema) {
+  TRunResult stress = Cairn({"stress", table_, "--procs", "1", "--seconds", "1"});
+  EXPECT_EQ(stress.exit_status, 2);
+  EXPECT_EQ(stress.err, "cairn stress: " + table_ +
+                            " has other fields: stress needs a new path or a table that stress "
+                            "made itself\nTry 'cairn --help'.\n");
+  EXPECT_EQ(Cairn({"dump", table_}).out,
+            "{\"ID\":1,\"Title\":\"one\"}\n{\"ID\":2,\"Title\":\"two\"}\n");
 }
 
 }  // namespace

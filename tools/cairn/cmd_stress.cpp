@@ -17,8 +17,6 @@
 #include <sstream>
 
 #include "engine/core/cairn_error.h"
-#include "engine/table/cairn_session.h"
-#include "engine/table/cairn_table.h"
 #include "engine/core/file_system.h"
 #include "engine/dataset/field.h"
 #include "engine/files/field_types.h"
@@ -26,6 +24,8 @@
 #include "engine/files/table_creator.h"
 #include "engine/files/table_file_names.h"
 #include "engine/files/table_verifier.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/cairn_table.h"
 #include "tools/cairn/child_process.h"
 #include "tools/cairn/commands.h"
 #include "tools/cairn/tool_error.h"
@@ -59,6 +59,19 @@ TTableDef StressTableDefinition() {
   def.primary = primary;
   def.indexes = {MakeIndexDef("Value", {"Value"}, false, true, 3)};
   return def;
+}
+
+// Whether `table` (open) has the fields of StressTableDefinition, which the
+// workers and the check rely on.
+bool HasStressFields(TCairnTable& table) {
+  const std::vector<std::pair<const char*, TFieldType>> wanted = {
+      {"ID", ftAutoInc}, {"Version", ftInteger}, {"Value", ftString}, {"Memo", ftMemo}};
+  if (table.FieldCount() != static_cast<int>(wanted.size())) return false;
+  for (const auto& [name, type] : wanted) {
+    TField* field = table.FindField(name);
+    if (field == nullptr || field->DataType() != type) return false;
+  }
+  return true;
 }
 
 std::string RandomText(std::mt19937& random, size_t length) {
@@ -228,8 +241,11 @@ int StressCommand(const TArgs& args) {
     TCairnTable table;
     table.SetTableName(path);
     table.Open();
-    for (const char* name : {"ID", "Version", "Value", "Memo"})
-      table.FieldByName(name);
+    if (!HasStressFields(table)) {
+      UsageError(path +
+                 " has other fields: stress needs a new path or a table that stress "
+                 "made itself");
+    }
     expected = ReadContent(table);
     table.Close();
   }
@@ -327,6 +343,9 @@ int StressCommand(const TArgs& args) {
   for (const std::string& problem : problems)
     std::cerr << problem << "\n";
 
+  // Workers that committed nothing have tested nothing.
+  if (total.operations == 0) std::cerr << "the workers committed no operation\n";
+
   std::printf(
       "{\"processes\":%d,\"seconds\":%.1f,\"operations\":%lld,\"lock_waits\":%lld,"
       "\"lock_retries_10258\":%lld,\"throughput\":%.1f,\"records\":%zu,\"differences\":%d,"
@@ -335,7 +354,8 @@ int StressCommand(const TArgs& args) {
       static_cast<long long>(total.lock_waits), static_cast<long long>(total.lock_failures),
       elapsed > 0 ? static_cast<double>(total.operations) / elapsed : 0.0, actual.size(),
       differences, problems.size());
-  return workers_ok && differences == 0 && problems.empty() ? 0 : kExitFailure;
+  return workers_ok && total.operations > 0 && differences == 0 && problems.empty() ? 0
+                                                                                    : kExitFailure;
 }
 
 }  // namespace cairn::tool

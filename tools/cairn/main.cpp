@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/cairn_error.h"
-#include "engine/table/cairn_session.h"
 #include "engine/core/file_session.h"
+#include "engine/table/cairn_session.h"
 #include "tools/cairn/commands.h"
 #include "tools/cairn/tool_error.h"
 
@@ -33,7 +33,9 @@ constexpr char kUsage[] =
     "  delete TABLE --recno N      delete the N-th live record (physical order)\n"
     "  stress TABLE --procs N --seconds S [--seed X]\n"
     "                              N processes change the table at random; then check that\n"
-    "                              it holds exactly what they committed\n"
+    "                              it holds exactly what they committed (and that they\n"
+    "                              committed something); TABLE is a new path or a table\n"
+    "                              that stress made\n"
     "  verify TABLE                check the table's files without changing them: one line\n"
     "                              per problem, exit 0 when consistent, 1 when not\n"
     "  repair TABLE                repair the table (it must be closed everywhere), printing\n"

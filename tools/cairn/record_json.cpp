@@ -29,8 +29,9 @@ std::string ReadBlobValue(TDataFile& table, int32_t record_no, const uint8_t* re
   std::string bytes(static_cast<size_t>(blobs->Length(handle)), '\0');
   int64_t done = 0;
   int status = blobs->ReadBlob(handle, 0, static_cast<int64_t>(bytes.size()), bytes.data(), &done);
-  blobs->CloseValue(scratch.data(), field_no);
+  int closed = blobs->CloseValue(scratch.data(), field_no);
   Check(status);
+  Check(closed);
   return bytes;
 }
 

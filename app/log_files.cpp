@@ -1,0 +1,35 @@
+#include "app/log_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ombrel {
+namespace {
+
+// The entry of `folder` named `name` in any letter case; empty when none.
+QString FindAnyCase(const QDir& folder, const QString& name) {
+  if (folder.exists(name)) return name;
+  for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+  }
+  return QString();
+}
+
+}  // namespace
+
+bool LogExists(const QString& data_folder, const QString& name) {
+  QDir folder(data_folder);
+  for (const char* extension : {".dat", ".idx", ".blb"}) {
+    if (!FindAnyCase(folder, name + QLatin1String(extension)).isEmpty()) return true;
+  }
+  return false;
+}
+
+bool RemoveFileAnyCase(const QString& path) {
+  QFileInfo info(path);
+  QString entry = FindAnyCase(info.dir(), info.fileName());
+  return !entry.isEmpty() && QFile::remove(info.dir().filePath(entry));
+}
+
+}  // namespace ombrel

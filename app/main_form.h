@@ -1,0 +1,176 @@
+// Tmainform: the program's main window. It holds the list of logs and, once
+// a log is open in table1, the sort-order box, the record grid, the
+// description, the navigator and the status line. Its handlers are named
+// after the window's controls and events; their bodies live in
+// main_form*.cpp by concern: start-up, states and help here, the log files
+// in main_form_logs.cpp, record browsing in main_form_browsing.cpp.
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+#include "engine/dataset/data_source.h"
+#include "engine/table/cairn_table.h"
+#include "ui/db_navigator.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QMenu;
+class QSplitter;
+class QToolButton;
+
+namespace ombrel {
+
+class TDBGrid;
+class TDBNavigator;
+class TDBRichEdit;
+class TFileListBox;
+class TFormStorage;
+class TStatusBar;
+class Tdelfileform;
+class Tdelusersform;
+class Tadduserform;
+class Tpasswordchangeform;
+class Taboutforms;
+class Tfaqform;
+class Tqueryform;
+class Tsearchform;
+class Tgetuserform2;
+
+// The dialogs the main window opens, made before it by the program.
+struct TMainFormDialogs {
+  Tdelfileform* delfileform = nullptr;
+  Taboutforms* aboutforms = nullptr;
+  Tfaqform* faqform = nullptr;
+  Tgetuserform2* getuserform2 = nullptr;
+  Tdelusersform* delusersform = nullptr;
+  Tadduserform* adduserform = nullptr;
+  Tpasswordchangeform* passwordchangeform = nullptr;
+  Tsearchform* searchform = nullptr;
+  Tqueryform* queryform = nullptr;
+};
+
+class Tmainform : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit Tmainform(QWidget* parent = nullptr);
+  ~Tmainform() override;
+
+  void SetDialogs(const TMainFormDialogs& dialogs) { dialogs_ = dialogs; }
+  // Restores the settings, shows the window and runs FormShow. An error
+  // passes to the caller (start-up ends the program then).
+  void ShowAtStartup();
+
+  // Opens the record editor on table1 (insert or edit already begun); the
+  // editor posts or cancels. Until an editor is connected nothing opens.
+  std::function<void()> ShowEditor;
+
+  cairn::TCairnTable& table1() { return table1_; }
+  cairn::TDataSource& DataSource1() { return data_source1_; }
+
+  // Controls, for the other windows and for tests.
+  TFileListBox* FileListBox1() const { return file_list_box1_; }
+  QComboBox* ComboBox1() const { return combo_box1_; }
+  TDBGrid* DBGrid1() const { return dbgrid1_; }
+  TDBRichEdit* DBRichEdit1() const { return dbrichedit1_; }
+  TDBNavigator* DBNavPlus1() const { return dbnavplus1_; }
+  TStatusBar* StatusBar1() const { return status_bar1_; }
+  TStatusBar* StatusBar2() const { return status_bar2_; }
+  QWidget* Panel1() const { return panel1_; }
+  QWidget* Panel2() const { return panel2_; }
+  QWidget* dbpanel() const { return dbpanel_; }
+  QToolButton* SpeedButton(int number) const;
+  QLabel* Labelindex() const { return labelindex_; }
+  QMenu* ColumnsMenu() const { return columns_menu_; }
+  QMenu* ReminderMenu() const { return reminder_menu_; }
+  QAction* Action(const QString& object_name) const;
+  TFormStorage& FormStorage1() const { return *form_storage1_; }
+
+  // Handlers (what a click or a key press runs).
+  void showstatus();
+  void displayhint();
+  void Exit1Click();
+  void CreateNewLog1Click();
+  void DeleteLog1Click();
+  void Print1Click();
+  void FileListBox1DblClick();
+  void DBNavPlus1Click(TNavigateBtn button);
+  void DBGrid1DblClick();
+  void ComboBox1Click();
+  void setcol1Click(QAction* item);
+  void buildcolumsmenu();
+  void SpeedButton3Click();
+  void SpeedButton4Click();
+  void SpeedButton5Click();
+  // Both Reminder entries: 1 today only, 2 today or earlier.
+  void ShowRemindDatesforTodayOnly1Click(int tag);
+  // Shows "Close Query" (a query was executed).
+  void ShowCloseQuery();
+  void EnterUserName1Click();
+  void AddUsers1Click();
+  void DeleteUsers1Click();
+  void Contents1Click();
+  void FAQ1Click();
+  void Support1Click();
+  void OmbrelHomeontheWeb1Click();
+  void About1Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void table1AfterOpen();
+  void table1BeforeClose();
+  void table1AfterClose();
+  void DataSource1StateChange();
+
+  void CreateMenus();
+  QWidget* CreateTopBar();
+  QWidget* CreateLeftPanel();
+  QWidget* CreateRecordArea();
+  void CreateStorage();
+  // Puts the left panel's width and the grid's height into the splitters.
+  void ApplyPanelSizes();
+  // The edit follow-up of the navigator and the grid's double click.
+  void EditFollowUp();
+  // Today's date in a date field.
+  static void SetToday(cairn::TField& field);
+
+  TMainFormDialogs dialogs_;
+  cairn::TCairnTable table1_;
+  cairn::TDataSource data_source1_;
+  std::unique_ptr<TFormStorage> form_storage1_;
+
+  QWidget* panel1_ = nullptr;
+  QComboBox* combo_box1_ = nullptr;
+  QToolButton* speed_buttons_[5] = {};
+  QWidget* panel2_ = nullptr;
+  TFileListBox* file_list_box1_ = nullptr;
+  QSplitter* splitter1_ = nullptr;
+  QWidget* dbpanel_ = nullptr;
+  QSplitter* splitter2_ = nullptr;
+  TDBGrid* dbgrid1_ = nullptr;
+  TDBRichEdit* dbrichedit1_ = nullptr;
+  TDBNavigator* dbnavplus1_ = nullptr;
+  TStatusBar* status_bar1_ = nullptr;
+  TStatusBar* status_bar2_ = nullptr;
+  QLabel* labelindex_ = nullptr;
+  QLabel* labeluser_ = nullptr;
+  QCheckBox* oktogetname_ = nullptr;
+  QMenu* columns_menu_ = nullptr;
+  QMenu* reminder_menu_ = nullptr;
+  // The sizes the layout keeps: the left panel's width and the grid's height.
+  int panel2_width_ = 185;
+  int grid_height_ = 232;
+  bool centre_on_show_ = true;
+  bool closed_ = false;
+};
+
+}  // namespace ombrel

@@ -1,0 +1,184 @@
+#include "records/search_form.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "engine/dataset/field.h"
+#include "engine/dataset/stream.h"
+#include "engine/table/cairn_table.h"
+#include "ui/dialog_service.h"
+#include "ui/engine_text.h"
+#include "ui/error_display.h"
+
+namespace ombrel {
+namespace {
+
+// Upper case for the ASCII letters only: é and É stay apart.
+std::string AsciiUpper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// How often the progress line is brought up to date.
+constexpr qint64 kProgressMilliseconds = 100;
+
+}  // namespace
+
+Tsearchform::Tsearchform(cairn::TCairnTable& table, QWidget* parent)
+    : TForm(parent), table_(table) {
+  setObjectName(QStringLiteral("searchform"));
+  setWindowTitle(QStringLiteral("Search"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setModal(false);
+  SetHelpContext(3000);
+  edit1_ = new QLineEdit(this);
+  edit1_->installEventFilter(this);
+  check_box1_ = new QCheckBox(QStringLiteral("Case sensitive"), this);
+  findbtn_ = new QPushButton(QStringLiteral("&Find"), this);
+  findnextbtn_ = new QPushButton(QStringLiteral("Find &Next"), this);
+  bit_btn3_ = new QPushButton(QStringLiteral("&Cancel"), this);
+  for (QPushButton* button : {findbtn_, findnextbtn_, bit_btn3_})
+    button->setAutoDefault(false);
+  progress_ = new QLabel(this);
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Text to find:"), this), 0, 0);
+  layout->addWidget(edit1_, 1, 0, 1, 3);
+  layout->addWidget(check_box1_, 2, 0, 1, 3);
+  layout->addWidget(findbtn_, 3, 0);
+  layout->addWidget(findnextbtn_, 3, 1);
+  layout->addWidget(bit_btn3_, 3, 2);
+  layout->addWidget(progress_, 4, 0, 1, 3);
+  setFixedSize(sizeHint().expandedTo(QSize(330, 0)));
+  connect(edit1_, &QLineEdit::textChanged, this, [this] { EnableButtons(); });
+  connect(findbtn_, &QPushButton::clicked, this,
+          [this] { RunCommand([this] { findbtnClick(false); }); });
+  connect(findnextbtn_, &QPushButton::clicked, this,
+          [this] { RunCommand([this] { findbtnClick(true); }); });
+  connect(bit_btn3_, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+  SetCancelButton(bit_btn3_);
+}
+
+void Tsearchform::ShowModeless() {
+  FormShow();
+  show();
+  raise();
+  activateWindow();
+}
+
+void Tsearchform::FormShow() {
+  EnableButtons();
+  searchcancelled_ = false;
+  progress_->clear();
+  edit1_->setFocus();
+}
+
+void Tsearchform::EnableButtons() {
+  bool enabled = !edit1_->text().trimmed().isEmpty();
+  findbtn_->setEnabled(enabled);
+  findnextbtn_->setEnabled(enabled);
+}
+
+bool Tsearchform::eventFilter(QObject* watched, QEvent* event) {
+  // Enter in the text box is Find Next; a blank text makes it do nothing.
+  if (watched == edit1_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    EnableButtons();
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      if (!edit1_->text().trimmed().isEmpty()) findnextbtn_->click();
+      return true;
+    }
+  }
+  if (watched == edit1_ && event->type() == QEvent::KeyRelease) EnableButtons();
+  return TForm::eventFilter(watched, event);
+}
+
+void Tsearchform::BitBtn3Click() {
+  searchcancelled_ = true;
+  hide();
+}
+
+void Tsearchform::ReturnTo(const std::string& id, const std::string& index_name) {
+  table_.SetIndexName("ID");
+  table_.FindKey({cairn::TVariant(id)});
+  table_.SetIndexName(index_name);
+}
+
+void Tsearchform::findbtnClick(bool next) {
+  if (searching_ || !table_.Active()) return;
+  searching_ = true;
+  searchcancelled_ = false;
+  std::string start_id = table_.FieldByName("ID").AsString();
+  std::string start_index = table_.IndexName();
+  struct TDone {
+    Tsearchform& form;
+    ~TDone() {
+      form.searching_ = false;
+      form.findbtn_->setEnabled(!form.edit1_->text().trimmed().isEmpty());
+    }
+  } done{*this};
+  findbtn_->setEnabled(false);
+
+  if (next && !table_.Eof()) table_.Next();
+  std::string wanted = ToEngine(edit1_->text().trimmed());
+  bool case_sensitive = check_box1_->isChecked();
+  if (!case_sensitive) wanted = AsciiUpper(wanted);
+  cairn::TField& title_field = table_.FieldByName("Title");
+  cairn::TField& description_field = table_.FieldByName("Description");
+  int total = table_.RecordCount();
+  int searched = 0;
+  QElapsedTimer since_progress;
+  since_progress.start();
+  bool found = false;
+  // The data-aware controls follow only the record found: the search
+  // itself moves through the records as fast as they can be read.
+  table_.DisableControls();
+  try {
+    while (true) {
+      bool at_end = table_.Eof();
+      if (!table_.IsEmpty()) {
+        std::string title = title_field.AsString();
+        std::string description =
+            description_field.IsNull()
+                ? std::string()
+                : description_field.CreateBlobStream(cairn::bmRead)->ReadAll();
+        if (!case_sensitive) {
+          title = AsciiUpper(std::move(title));
+          description = AsciiUpper(std::move(description));
+        }
+        if (title.find(wanted) != std::string::npos ||
+            description.find(wanted) != std::string::npos) {
+          found = true;
+          break;
+        }
+      }
+      if (at_end) break;
+      table_.Next();
+      ++searched;
+      if (OnRecordSearched) OnRecordSearched(searched);
+      if (since_progress.elapsed() >= kProgressMilliseconds) {
+        progress_->setText(QStringLiteral("Searched %1 of %2 records").arg(searched).arg(total));
+        since_progress.restart();
+      }
+      QCoreApplication::processEvents();
+      if (searchcancelled_) break;
+    }
+  } catch (...) {
+    table_.EnableControls();
+    throw;
+  }
+  table_.EnableControls();
+  progress_->clear();
+  if (found) return;
+  ReturnTo(start_id, start_index);
+  if (!searchcancelled_) ShowMessage(QStringLiteral("Text not found."));
+}
+
+}  // namespace ombrel

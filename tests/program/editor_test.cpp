@@ -1,0 +1,245 @@
+// The record editor: how each way of closing settles the record, the
+// defaults of a new record, the formatting toolbar and its settings.
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
+#include <QToolButton>
+
+#include "engine/core/date_time.h"
+#include "engine/dataset/field.h"
+#include "records/edit_form.h"
+#include "tests/program/program_fixture.h"
+#include "ui/db_date_edit.h"
+#include "ui/db_edit.h"
+#include "ui/db_navigator.h"
+#include "ui/db_rich_edit.h"
+#include "ui/engine_text.h"
+
+namespace ombrel::testing {
+namespace {
+
+using TEditorAction = std::function<void(Teditform&)>;
+
+class EditorTest : public TProgramTest {
+ protected:
+  void SetUp() override {
+    StartAsNewAdmin(QStringLiteral("alice"));
+    Dialogs().SetScreenFonts({QStringLiteral("Arial"), QStringLiteral("Courier New"),
+                              QStringLiteral("Times New Roman")});
+    MakeLog(QStringLiteral("Ideas"), Ideas(5));
+    Main().FileListBox1()->Update();
+    OpenLog(QStringLiteral("Ideas.dat"));
+    ASSERT_TRUE(Main().table1().Active());
+  }
+  // Presses a navigator button whose follow-up opens the editor, which
+  // `action` then works in.
+  void WithEditor(TNavigateBtn button, TEditorAction action) {
+    Dialogs().QueueModal([action](QDialog& dialog) { action(static_cast<Teditform&>(dialog)); });
+    Click(Main().DBNavPlus1()->Button(button));
+  }
+  static void Type(QWidget* box, const QString& text) {
+    box->setFocus();
+    QTest::keyClicks(box, text);
+  }
+  static void CloseBox(Teditform& editor) { editor.close(); }
+  int Count() { return Main().table1().RecordCount(); }
+  QString Title() { return FromEngine(Main().table1().FieldByName("Title").AsString()); }
+  int Questions() const {
+    return static_cast<int>(Dialogs().MessageTexts().count(QStringLiteral("Save changes?")));
+  }
+  TScriptedDialogService& Dialogs() const {
+    return const_cast<EditorTest*>(this)->TProgramTest::Dialogs();
+  }
+};
+
+TEST_F(EditorTest, EachWayOfClosingSettlesTheNewRecordAsItsTableSays) {
+  struct TCase {
+    const char* name;
+    std::function<void(Teditform&)> close;
+    std::optional<TModalResult> answer;
+    bool stored;
+  };
+  const TCase cases[] = {
+      {"OK", [](Teditform& e) { Click(e.BitBtn1()); }, std::nullopt, true},
+      {"Cancel", [](Teditform& e) { Click(e.BitBtn2()); }, std::nullopt, false},
+      {"Esc", [](Teditform& e) { QTest::keyClick(&e, Qt::Key_Escape); }, std::nullopt, false},
+      {"close box, Yes", CloseBox, TModalResult::Yes, true},
+      {"close box, No", CloseBox, TModalResult::No, false},
+  };
+  int expected = Count();
+  for (const TCase& c : cases) {
+    Dialogs().ClearRecords();
+    if (c.answer) Dialogs().QueueAnswer(*c.answer);
+    bool closed = false;
+    WithEditor(nbInsert, [&](Teditform& editor) {
+      Type(editor.DBEdit1(), QString::fromLatin1(c.name));
+      c.close(editor);
+      closed = !editor.isVisible();
+    });
+    EXPECT_TRUE(closed) << c.name;
+    if (c.stored) ++expected;
+    EXPECT_EQ(Count(), expected) << c.name;
+    EXPECT_EQ(Main().table1().State(), cairn::dsBrowse) << c.name;
+    EXPECT_EQ(Questions(), c.answer ? 1 : 0) << c.name;
+    if (c.stored) {
+      EXPECT_EQ(Title(), QString::fromLatin1(c.name)) << c.name;
+    }
+  }
+}
+
+TEST_F(EditorTest, EditingARecordChangesItOnlyWhenKept) {
+  WithEditor(nbEdit, [](Teditform& editor) {
+    EXPECT_EQ(editor.DBEdit1()->text(), QStringLiteral("Idea 1"));
+    editor.DBEdit1()->selectAll();
+    Type(editor.DBEdit1(), QStringLiteral("Kept"));
+    Click(editor.BitBtn1());
+  });
+  EXPECT_EQ(Title(), QStringLiteral("Kept"));
+  Dialogs().QueueAnswer(TModalResult::No);
+  WithEditor(nbEdit, [](Teditform& editor) {
+    editor.DBEdit1()->selectAll();
+    Type(editor.DBEdit1(), QStringLiteral("Dropped"));
+    CloseBox(editor);
+  });
+  EXPECT_EQ(Title(), QStringLiteral("Kept"));
+  EXPECT_EQ(Count(), 5);
+}
+
+TEST_F(EditorTest, TheFlagsStartAfreshAtEveryShow) {
+  WithEditor(nbEdit, [](Teditform& editor) { Click(editor.BitBtn2()); });
+  Dialogs().QueueAnswer(TModalResult::No);
+  WithEditor(nbEdit, [](Teditform& editor) {
+    EXPECT_FALSE(editor.cancelpressed());
+    EXPECT_FALSE(editor.oktosave());
+    CloseBox(editor);
+  });
+  EXPECT_EQ(Questions(), 1);
+}
+
+TEST_F(EditorTest, APostTheTableRefusesIsShownAndKeepsTheEditorOpenWithTheRecordPending) {
+  bool open_after_ok = false;
+  Dialogs().QueueAnswer(TModalResult::OK);  // the error box
+  WithEditor(nbEdit, [&](Teditform& editor) {
+    editor.DBEdit2()->selectAll();
+    Type(editor.DBEdit2(), QStringLiteral("many"));
+    editor.DBEdit1()->setFocus();  // leaving the box shows the refusal once
+    Dialogs().ClearRecords();
+    Click(editor.BitBtn1());
+    open_after_ok = editor.isVisible();
+    EXPECT_EQ(Main().table1().State(), cairn::dsEdit);
+    EXPECT_TRUE(editor.oktosave());
+    // A later close does not ask again; with the value mended it posts.
+    editor.DBEdit2()->selectAll();
+    Type(editor.DBEdit2(), QStringLiteral("3"));
+    CloseBox(editor);
+  });
+  EXPECT_TRUE(open_after_ok);
+  EXPECT_EQ(Questions(), 0);
+  EXPECT_EQ(Main().table1().FieldByName("Priority").AsInteger(), 3);
+  EXPECT_EQ(Main().table1().State(), cairn::dsBrowse);
+}
+
+TEST_F(EditorTest, ANewRecordShowsTheCurrentUserAndToday) {
+  int year, month, day;
+  cairn::DecodeDayNumber(cairn::LocalNow().day_number, &year, &month, &day);
+  WithEditor(nbInsert, [&](Teditform& editor) {
+    SaveScreenshot(editor, QStringLiteral("editor-new-record"));
+    EXPECT_EQ(editor.DBEdit3()->text(), QStringLiteral("alice"));
+    EXPECT_EQ(editor.DBDateEdit1()->Edit()->text(),
+              QStringLiteral("%1/%2/%3").arg(month).arg(day).arg(year));
+    EXPECT_TRUE(editor.DBDateEdit2()->Edit()->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), editor.DBEdit1());
+    // A date picked from the calendar goes into the field.
+    editor.DBDateEdit2()->PickDate(QDate(2027, 3, 9));
+    EXPECT_EQ(editor.DBDateEdit2()->Edit()->text(), QStringLiteral("3/9/2027"));
+    Click(editor.BitBtn1());
+  });
+  EXPECT_EQ(FromEngine(Main().table1().FieldByName("Remind date").AsString()),
+            QStringLiteral("3/9/2027"));
+}
+
+TEST_F(EditorTest, TheToolbarFollowsTheCaretAndFormatsTheSelection) {
+  WithEditor(nbEdit, [&](Teditform& editor) {
+    TDBRichEdit* text = editor.richedit1();
+    // At the start the size list shows the size at the caret: the
+    // description's default, Arial 10 point.
+    EXPECT_EQ(editor.fontsizecb()->currentText(), QStringLiteral("10"));
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("plain bold"));
+    QTextCursor cursor = text->textCursor();
+    cursor.setPosition(6);
+    cursor.setPosition(10, QTextCursor::KeepAnchor);
+    text->setTextCursor(cursor);
+    Click(editor.boldbtn());
+    editor.fontsizecb()->setCurrentIndex(editor.fontsizecb()->findText(QStringLiteral("14")));
+    emit editor.fontsizecb()->activated(editor.fontsizecb()->currentIndex());
+    EXPECT_TRUE(editor.boldbtn()->isChecked());
+    EXPECT_EQ(editor.fontsizecb()->currentText(), QStringLiteral("14"));
+    // The whole text is mixed: bold shows up, the size list keeps its entry.
+    text->selectAll();
+    editor.setbuttons();
+    EXPECT_FALSE(editor.boldbtn()->isChecked());
+    EXPECT_EQ(editor.fontsizecb()->currentText(), QStringLiteral("14"));
+    QTextCharFormat thirteen;
+    thirteen.setFontPointSize(13);
+    text->textCursor().mergeCharFormat(thirteen);
+    editor.setbuttons();
+    EXPECT_EQ(editor.fontsizecb()->currentText(), QStringLiteral("14"));
+    // Alignment: a radio group that cannot be raised.
+    Click(editor.centeralign());
+    EXPECT_EQ(text->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
+    Click(editor.leftalign());
+    Click(editor.leftalign());
+    EXPECT_TRUE(editor.leftalign()->isChecked());
+    EXPECT_FALSE(editor.centeralign()->isChecked());
+    // Bullets on and off.
+    Click(editor.bulletsbutton());
+    EXPECT_NE(text->textCursor().currentList(), nullptr);
+    Click(editor.bulletsbutton());
+    EXPECT_EQ(text->textCursor().currentList(), nullptr);
+    // A colour dialog that is cancelled changes nothing; one that is
+    // confirmed colours the selection.
+    QColor before = text->textCursor().charFormat().foreground().color();
+    Dialogs().QueueColor(std::nullopt);
+    Click(editor.colorbtn());
+    EXPECT_EQ(text->textCursor().charFormat().foreground().color(), before);
+    Dialogs().QueueColor(QColor(200, 0, 0));
+    Click(editor.colorbtn());
+    EXPECT_EQ(text->textCursor().charFormat().foreground().color(), QColor(200, 0, 0));
+    // A font from the list.
+    editor.fontlistcb()->setCurrentIndex(1);
+    emit editor.fontlistcb()->activated(1);
+    EXPECT_EQ(text->textCursor().charFormat().fontFamilies().toStringList().value(0),
+              QStringLiteral("Courier New"));
+    SaveScreenshot(editor, QStringLiteral("editor-formatted"));
+    Click(editor.BitBtn1());
+  });
+}
+
+TEST_F(EditorTest, ThePlacementIsSavedEachTimeTheEditorCloses) {
+  WithEditor(nbEdit, [](Teditform& editor) {
+    editor.setGeometry(30, 40, 640, 480);
+    Click(editor.BitBtn2());
+  });
+  EXPECT_EQ(Setting(QStringLiteral("Teditform"), QStringLiteral("NormPos")),
+            QStringLiteral("30,40,670,520"));
+  QRect shown;
+  WithEditor(nbEdit, [&](Teditform& editor) {
+    shown = editor.geometry();
+    editor.setGeometry(50, 60, 700, 500);
+    Dialogs().QueueAnswer(TModalResult::No);
+    CloseBox(editor);
+  });
+  EXPECT_EQ(shown, QRect(30, 40, 640, 480));
+  EXPECT_EQ(Setting(QStringLiteral("Teditform"), QStringLiteral("NormPos")),
+            QStringLiteral("50,60,750,560"));
+}
+
+}  // namespace
+}  // namespace ombrel::testing

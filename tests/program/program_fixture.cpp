@@ -1,0 +1,191 @@
+#include "tests/program/program_fixture.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include "app/form_storage.h"
+#include "app/profile_file.h"
+#include "app/program_folder.h"
+#include "engine/core/date_time.h"
+#include "engine/dataset/field.h"
+#include "engine/dataset/stream.h"
+#include "engine/table/cairn_table.h"
+#include "tools/templates/shipped_tables.h"
+#include "ui/engine_text.h"
+#include "ui/file_list_box.h"
+#include "ui/password_edit.h"
+#include "ui/status_bar.h"
+#include "users/get_user_form2.h"
+
+namespace ombrel::testing {
+namespace {
+
+double RuntimeDate(const QString& iso) {
+  QStringList parts = iso.split(QLatin1Char('-'));
+  int32_t day = cairn::EncodeDayNumber(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+  return static_cast<double>(day - cairn::kDateDelta);
+}
+
+}  // namespace
+
+TProgramTest::TProgramTest() {
+  progpath_ = QString::fromStdString(folder_.Path()) + QStringLiteral("/program/");
+  data_ = progpath_ + QStringLiteral("data");
+  QDir().mkpath(data_);
+  WriteLogTemplate(progpath_.toStdString());
+  WriteUsersTable(progpath_.toStdString());
+  for (const char* shipped : {"faq.txt", "ombrel.hlp"}) {
+    QFile::copy(QStringLiteral(OMBREL_SHIPPED_DIR "/") + QLatin1String(shipped),
+                progpath_ + QLatin1String(shipped));
+  }
+  QString config = QString::fromStdString(folder_.Path()) + QStringLiteral("/config");
+  QDir().mkpath(config);
+  saved_config_home_ = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+  settings_ = config + QStringLiteral("/ombrel2.ini");
+  SetProgramFolder(progpath_);
+}
+
+TProgramTest::~TProgramTest() {
+  if (app_) Stop();
+  SetProgramFolder(QString());
+  qputenv("XDG_CONFIG_HOME", saved_config_home_);
+}
+
+bool TProgramTest::Start(TScriptedDialogService::TModalAction login) {
+  app_ = std::make_unique<TOmbrelApplication>();
+  dialogs_->QueueModal(std::move(login));
+  return app_->Start();
+}
+
+void TProgramTest::Stop() {
+  if (!app_) return;
+  if (Main().isVisible()) Main().close();
+  app_.reset();
+  QCoreApplication::processEvents();
+}
+
+bool TProgramTest::Restart(TScriptedDialogService::TModalAction login) {
+  Stop();
+  return Start(std::move(login));
+}
+
+TScriptedDialogService::TModalAction TProgramTest::FirstUser(const QString& name,
+                                                             const QString& password) {
+  return [name, password](QDialog& dialog) {
+    auto& login = static_cast<Tgetuserform2&>(dialog);
+    QTest::keyClicks(login.Edit2(), name);
+    QTest::keyClicks(login.Edit3(), password);
+    QTest::keyClicks(login.Edit4(), password);
+    Click(login.BitBtn1());
+  };
+}
+
+TScriptedDialogService::TModalAction TProgramTest::LogIn(const QString& password) {
+  return [password](QDialog& dialog) {
+    auto& login = static_cast<Tgetuserform2&>(dialog);
+    if (login.Edit1()->isVisibleTo(&login)) QTest::keyClicks(login.Edit1(), password);
+    Click(login.BitBtn3());
+  };
+}
+
+void TProgramTest::StartAsNewAdmin(const QString& name) {
+  ASSERT_TRUE(Start(FirstUser(name, QString())));
+  Dialogs().ClearRecords();
+}
+
+std::vector<TLogRecord> TProgramTest::Ideas(int count) {
+  std::vector<TLogRecord> records;
+  for (int i = 1; i <= count; ++i) {
+    TLogRecord record;
+    record.title = QStringLiteral("Idea %1").arg(i);
+    record.date = QStringLiteral("2026-01-%1").arg((i - 1) % 28 + 1, 2, 10, QLatin1Char('0'));
+    record.priority = (i - 1) % 5 + 1;
+    record.user = QStringLiteral("alice");
+    records.push_back(record);
+  }
+  return records;
+}
+
+void TProgramTest::MakeLog(const QString& name, const std::vector<TLogRecord>& records) {
+  for (const char* extension : {".dat", ".idx", ".blb"}) {
+    ASSERT_TRUE(QFile::copy(progpath_ + QStringLiteral("datamast") + QLatin1String(extension),
+                            data_ + QLatin1Char('/') + name + QLatin1String(extension)));
+  }
+  cairn::TCairnTable table;
+  table.SetTableName(ToEnginePath(data_ + QLatin1Char('/') + name + QStringLiteral(".dat")));
+  table.Open();
+  for (const TLogRecord& record : records) {
+    table.Append();
+    table.FieldByName("Title").SetAsString(ToEngine(record.title));
+    if (!record.date.isEmpty()) table.FieldByName("Date").SetAsDateTime(RuntimeDate(record.date));
+    table.FieldByName("Priority").SetAsInteger(record.priority);
+    table.FieldByName("User").SetAsString(ToEngine(record.user));
+    if (!record.remind_date.isEmpty()) {
+      table.FieldByName("Remind date").SetAsDateTime(RuntimeDate(record.remind_date));
+    }
+    if (!record.description.isEmpty()) {
+      table.FieldByName("Description")
+          .CreateBlobStream(cairn::bmWrite)
+          ->WriteAll(ToEngine(record.description));
+    }
+    table.Post();
+  }
+  table.Close();
+}
+
+void TProgramTest::OpenLog(const QString& file_name) {
+  TFileListBox* list = Main().FileListBox1();
+  QList<QListWidgetItem*> items = list->findItems(file_name, Qt::MatchExactly);
+  ASSERT_EQ(items.size(), 1) << file_name.toStdString();
+  DoubleClickItem(*list, *items[0]);
+}
+
+void TypeText(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    if (c.unicode() < 128) {
+      QTest::keyClicks(widget, QString(c));
+    } else {
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+}
+
+void DoubleClickItem(QListWidget& list, QListWidgetItem& item) {
+  QPoint centre = list.visualItemRect(&item).center();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
+}
+
+QString TProgramTest::StatusText(int panel) const {
+  return Main().StatusBar1()->PanelText(panel);
+}
+
+QString TProgramTest::SettingsText() const {
+  QFile file(settings_);
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  return QString::fromUtf8(file.readAll());
+}
+
+QString TProgramTest::Setting(const QString& section, const QString& key) const {
+  return TProfileFile(settings_).ReadString(section, key, QString());
+}
+
+void TProgramTest::Click(QAbstractButton* button) {
+  ASSERT_TRUE(button->isVisible()) << button->text().toStdString();
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TProgramTest::SaveScreenshot(QWidget& widget, const QString& name) {
+  QDir().mkpath(QStringLiteral(OMBREL_SCREENSHOT_DIR));
+  widget.grab().save(QStringLiteral(OMBREL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+}
+
+}  // namespace ombrel::testing

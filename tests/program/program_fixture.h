@@ -1,0 +1,108 @@
+// The program on a scratch program folder: the shipped tables written by the
+// template writer, an empty data folder, the FAQ and the help file, and a
+// settings file of its own. Dialogs are answered through the scripted
+// dialog service; windows are driven with real clicks and key presses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QListWidget>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/ombrel_application.h"
+#include "tests/support/temp_dir.h"
+#include "ui/file_list_box.h"
+#include "ui/scripted_dialog_service.h"
+
+// Readable test failures for Qt's strings.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+  *out << '{';
+  for (qsizetype i = 0; i < list.size(); ++i)
+    *out << (i == 0 ? "\"" : ", \"") << list[i].toStdString() << '"';
+  *out << '}';
+}
+
+namespace ombrel::testing {
+
+// Types `text` into `widget` key by key, letters outside ASCII too.
+void TypeText(QWidget* widget, const QString& text);
+
+// Double-clicks an item of a list as the user does.
+void DoubleClickItem(QListWidget& list, QListWidgetItem& item);
+
+// One record of a log, as the tests write them.
+struct TLogRecord {
+  QString title;
+  QString date;  // "YYYY-MM-DD", empty for none
+  int priority = 0;
+  QString user;
+  QString remind_date;  // "YYYY-MM-DD", empty for none
+  QString description;
+};
+
+class TProgramTest : public ::testing::Test {
+ protected:
+  TProgramTest();
+  ~TProgramTest() override;
+
+  // The program starts; `login` acts on the login dialog. Returns whether
+  // it goes on running.
+  bool Start(TScriptedDialogService::TModalAction login);
+  // The main window closes (as its close box does) and the program ends.
+  void Stop();
+  // Stop, then Start again.
+  bool Restart(TScriptedDialogService::TModalAction login);
+
+  // Login actions: the first user; a stored user with a password.
+  static TScriptedDialogService::TModalAction FirstUser(const QString& name,
+                                                        const QString& password);
+  static TScriptedDialogService::TModalAction LogIn(const QString& password);
+  // Starts on a new installation and creates `name` as the administrator.
+  void StartAsNewAdmin(const QString& name = QStringLiteral("alice"));
+
+  // A log in the data folder: a copy of the template with these records.
+  void MakeLog(const QString& name, const std::vector<TLogRecord>& records);
+  // `count` records titled "Idea 1", "Idea 2" ... with priorities cycling
+  // 1 to 5 and dates running from 2026-01-01.
+  static std::vector<TLogRecord> Ideas(int count);
+  // Double-clicks `file_name` in the main window's list of logs.
+  void OpenLog(const QString& file_name);
+
+  Tmainform& Main() const { return app_->mainform(); }
+  TOmbrelApplication& App() const { return *app_; }
+  TScriptedDialogService& Dialogs() { return *dialogs_; }
+  QString StatusText(int panel) const;
+  // The settings file's text.
+  QString SettingsText() const;
+  // A value of the settings file, "" when it has none.
+  QString Setting(const QString& section, const QString& key) const;
+
+  // Clicks a button as the user does.
+  static void Click(QAbstractButton* button);
+  // Saves a picture of `widget` in the build folder for people to look at.
+  static void SaveScreenshot(QWidget& widget, const QString& name);
+
+  cairn::testing::TTempDir folder_;
+  QString progpath_;
+  QString data_;
+  QString settings_;
+
+ private:
+  TScriptedDialogScope dialogs_;
+  std::unique_ptr<TOmbrelApplication> app_;
+  QByteArray saved_config_home_;
+};
+
+}  // namespace ombrel::testing

@@ -1,0 +1,28 @@
+#include "ui/application.h"
+
+#include <QCoreApplication>
+
+namespace ombrel {
+
+void TApplication::SetHint(const QString& hint) {
+  hint_ = hint;
+  if (OnHint) OnHint();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  // When the message loop already runs, it ends at its next turn; before it
+  // runs, the program's start checks Terminated() instead.
+  QCoreApplication::exit(0);
+}
+
+void TApplication::Reset() {
+  *this = TApplication();
+}
+
+TApplication& Application() {
+  static TApplication application;
+  return application;
+}
+
+}  // namespace ombrel

@@ -1,0 +1,62 @@
+#include "ui/db_rich_edit.h"
+
+#include "engine/dataset/data_set.h"
+#include "engine/dataset/field.h"
+#include "engine/dataset/stream.h"
+#include "ui/engine_text.h"
+#include "ui/error_display.h"
+
+namespace ombrel {
+
+TDBRichEdit::TDBRichEdit(QWidget* parent) : QTextEdit(parent) {
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Descriptions are Arial 10 point unless they say otherwise.
+  QFont text_font(QStringLiteral("Arial"));
+  text_font.setPointSize(10);
+  document()->setDefaultFont(text_font);
+  link_.OnDataChange = [this](cairn::TFieldDataLink&) { LoadField(); };
+  link_.OnActiveChange = [this](cairn::TFieldDataLink&) { LoadField(); };
+  link_.OnUpdateData = [this](cairn::TFieldDataLink&) { StoreField(); };
+  connect(this, &QTextEdit::textChanged, this, [this] {
+    if (loading_ || isReadOnly()) return;
+    if (link_.Edit()) link_.Modified();
+  });
+}
+
+TDBRichEdit::~TDBRichEdit() {
+  link_.SetDataSource(nullptr);
+}
+
+void TDBRichEdit::SetDataSource(cairn::TDataSource* source) {
+  link_.SetDataSource(source);
+}
+
+void TDBRichEdit::SetDataField(const QString& field_name) {
+  link_.SetFieldName(field_name.toStdString());
+}
+
+QByteArray TDBRichEdit::StoredText() const {
+  return toPlainText().toLocal8Bit();
+}
+
+void TDBRichEdit::LoadField() {
+  loading_ = true;
+  clear();
+  cairn::TField* field = link_.Field();
+  if (field != nullptr && !field->DataSet().IsEmpty()) {
+    RunCommand([&] {
+      std::string bytes = field->CreateBlobStream(cairn::bmRead)->ReadAll();
+      setPlainText(FromEngine(bytes));
+    });
+  }
+  loading_ = false;
+}
+
+void TDBRichEdit::StoreField() {
+  cairn::TField* field = link_.Field();
+  if (field == nullptr) return;
+  field->CreateBlobStream(cairn::bmWrite)->WriteAll(ToEngine(toPlainText()));
+}
+
+}  // namespace ombrel

@@ -1,0 +1,35 @@
+// TDBRichEdit: a rich-text area bound to a BLOB field that holds a document
+// in Rich Text Format. It shows the current record's document; when it is
+// not read-only, what is typed goes back into the field as RTF.
+#pragma once
+
+#include <QTextEdit>
+
+#include "engine/dataset/data_link.h"
+
+namespace cairn {
+class TDataSource;
+}
+
+namespace ombrel {
+
+class TDBRichEdit : public QTextEdit {
+  Q_OBJECT
+ public:
+  explicit TDBRichEdit(QWidget* parent = nullptr);
+  ~TDBRichEdit() override;
+
+  void SetDataSource(cairn::TDataSource* source);
+  void SetDataField(const QString& field_name);
+  // The stored form of the document now shown.
+  QByteArray StoredText() const;
+
+ private:
+  void LoadField();
+  void StoreField();
+
+  cairn::TFieldDataLink link_;
+  bool loading_ = false;
+};
+
+}  // namespace ombrel

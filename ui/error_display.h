@@ -1,0 +1,30 @@
+// The general error display: an error that a command does not catch itself
+// is shown in a message box titled with the application title ("Ombrel"),
+// with the error icon and an OK button, and ends only that command.
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace ombrel {
+
+// The message as the display shows it: a full stop is appended when its last
+// character sorts after the full stop (so "?" and letters get one, "." and
+// "!" do not).
+QString GeneralErrorText(const QString& message);
+void ShowGeneralError(const std::exception& error);
+// The message of an error as the program received it (engine texts are
+// Windows-1252; they arrive here as UTF-8 or Latin-1 bytes).
+QString ErrorMessageOf(const std::exception& error);
+
+// Runs one command (a handler) and shows what it raises. Qt's event loop
+// must not see exceptions, so every handler a control calls runs through
+// this. Returns false when the command failed.
+bool RunCommand(const std::function<void()>& command);
+
+// Errors raised where no command can take them (a BLOB stream's destructor,
+// a filter handler) go to the general error display.
+void InstallEngineErrorHandler();
+
+}  // namespace ombrel

@@ -1,0 +1,50 @@
+#include "users/user_store.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+#include "engine/table/cairn_table.h"
+#include "ui/engine_text.h"
+#include "users/run_values.h"
+
+namespace ombrel {
+
+QString UsersTablePath() {
+  return RunValues().progpath + QStringLiteral("sys1.dat");
+}
+
+bool UsersTableExists() {
+  return QFileInfo(UsersTablePath()).isFile();
+}
+
+void PrepareUsersTable(cairn::TCairnTable& table) {
+  table.Close();
+  table.SetTableName(ToEnginePath(UsersTablePath()));
+  table.SetLockRetryCount(15);
+  table.SetLockWaitTime(100);
+  table.SetForceBufferFlush(false);
+}
+
+bool PasswordMatches(const QString& stored, const QString& typed) {
+  QString expected = stored.trimmed().toUpper();
+  return expected.isEmpty() || expected == typed.trimmed().toUpper();
+}
+
+QString ReadLastUser() {
+  QFile file(RunValues().progpath + QStringLiteral("user.txt"));
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
+  return QString::fromLocal8Bit(file.readLine())
+      .remove(QLatin1Char('\n'))
+      .remove(QLatin1Char('\r'));
+}
+
+void WriteLastUser(const QString& name) {
+  QFile file(RunValues().progpath + QStringLiteral("user.txt"));
+  QByteArray line = name.toLocal8Bit() + "\r\n";
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(line) != line.size()) {
+    throw std::runtime_error(("Unable to write to " + file.fileName()).toStdString());
+  }
+}
+
+}  // namespace ombrel
