@@ -5,6 +5,7 @@
 #include "engine/dataset/stream.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
+#include "ui/rich_text_loader.h"
 
 namespace ombrel {
 
@@ -37,7 +38,7 @@ void TDBRichEdit::SetDataField(const QString& field_name) {
 }
 
 QByteArray TDBRichEdit::StoredText() const {
-  return toPlainText().toLocal8Bit();
+  return StoredRichText(*document());
 }
 
 void TDBRichEdit::LoadField() {
@@ -47,7 +48,7 @@ void TDBRichEdit::LoadField() {
   if (field != nullptr && !field->DataSet().IsEmpty()) {
     RunCommand([&] {
       std::string bytes = field->CreateBlobStream(cairn::bmRead)->ReadAll();
-      setPlainText(FromEngine(bytes));
+      LoadRichOrPlainText(QByteArray::fromStdString(bytes), *document());
     });
   }
   loading_ = false;
@@ -56,7 +57,10 @@ void TDBRichEdit::LoadField() {
 void TDBRichEdit::StoreField() {
   cairn::TField* field = link_.Field();
   if (field == nullptr) return;
-  field->CreateBlobStream(cairn::bmWrite)->WriteAll(ToEngine(toPlainText()));
+  // Writing starts from an empty value: an empty document stores nothing.
+  QByteArray stored = StoredText();
+  std::unique_ptr<cairn::TStream> stream = field->CreateBlobStream(cairn::bmWrite);
+  if (!stored.isEmpty()) stream->WriteAll(stored.toStdString());
 }
 
 }  // namespace ombrel

@@ -2,12 +2,18 @@
 
 #include <QTextDocument>
 
-#include "ui/engine_text.h"
+#include "ui/rtf_reader.h"
+#include "ui/rtf_writer.h"
 
 namespace ombrel {
 
 void LoadRichOrPlainText(const QByteArray& text, QTextDocument& document) {
-  document.setPlainText(FromEngine(text.toStdString()));
+  ReadRtf(text, document);
+}
+
+QByteArray StoredRichText(const QTextDocument& document) {
+  if (document.isEmpty()) return QByteArray();
+  return WriteRtf(document);
 }
 
 }  // namespace ombrel

@@ -11,6 +11,7 @@
 
 #include "engine/core/date_time.h"
 #include "engine/dataset/field.h"
+#include "engine/dataset/stream.h"
 #include "records/edit_form.h"
 #include "tests/program/program_fixture.h"
 #include "ui/db_date_edit.h"
@@ -220,6 +221,41 @@ TEST_F(EditorTest, TheToolbarFollowsTheCaretAndFormatsTheSelection) {
     SaveScreenshot(editor, QStringLiteral("editor-formatted"));
     Click(editor.BitBtn1());
   });
+}
+
+TEST_F(EditorTest, TheDescriptionIsStoredAsRichTextAndShownFormattedInTheMainWindow) {
+  WithEditor(nbEdit, [](Teditform& editor) {
+    TDBRichEdit* text = editor.richedit1();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("plain bold"));
+    QTextCursor cursor = text->textCursor();
+    cursor.setPosition(6);
+    cursor.setPosition(10, QTextCursor::KeepAnchor);
+    text->setTextCursor(cursor);
+    Click(editor.boldbtn());
+    Click(editor.centeralign());
+    Click(editor.BitBtn1());
+  });
+  std::string stored =
+      Main().table1().FieldByName("Description").CreateBlobStream(cairn::bmRead)->ReadAll();
+  EXPECT_EQ(stored.rfind("{\\rtf1\\ansi", 0), 0u) << stored;
+  EXPECT_NE(stored.find("\\qc"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("\\b "), std::string::npos) << stored;
+  // The description view shows the document with its formatting.
+  QTextDocument* shown = Main().DBRichEdit1()->document();
+  EXPECT_EQ(shown->toPlainText(), QStringLiteral("plain bold"));
+  QTextCursor at(shown);
+  at.setPosition(8);
+  EXPECT_EQ(at.charFormat().fontWeight(), QFont::Bold);
+  EXPECT_EQ(at.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  SaveScreenshot(Main(), QStringLiteral("main-window-description"));
+  // An emptied description stores nothing.
+  WithEditor(nbEdit, [](Teditform& editor) {
+    editor.richedit1()->selectAll();
+    QTest::keyClick(editor.richedit1(), Qt::Key_Delete);
+    Click(editor.BitBtn1());
+  });
+  EXPECT_TRUE(Main().table1().FieldByName("Description").IsNull());
 }
 
 TEST_F(EditorTest, ThePlacementIsSavedEachTimeTheEditorCloses) {
