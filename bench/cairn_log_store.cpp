@@ -118,6 +118,15 @@ int64_t TCairnLogStore::Lookup(int32_t id) {
   return ReadFields(n, record.data());
 }
 
+void TCairnLogStore::Modify(int32_t id, const std::string& title, int16_t priority) {
+  int32_t n = FindById(id);
+  if (n == 0) return;
+  table_.ReadRecord(n, record_.data());
+  SetString(kTitle, title);
+  SetInt(kPriority, priority, 2);
+  table_.ModifyRecord(n, record_.data());
+}
+
 void TCairnLogStore::Delete(int32_t id) {
   int32_t n = FindById(id);
   if (n != 0) table_.DeleteRecord(n);

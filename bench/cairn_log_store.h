@@ -16,8 +16,8 @@ class TCairnLogStore {
   // Opens the table at `path`, creating it when `create` is set (with the
   // log's secondary indexes when `indexed`, without a primary index when not
   // `primary`). `exclusive` opens it without locks, for loading.
-  TCairnLogStore(const std::string& path, bool create, bool indexed = true,
-                 bool exclusive = false, bool primary = true);
+  TCairnLogStore(const std::string& path, bool create, bool indexed = true, bool exclusive = false,
+                 bool primary = true);
   TDataFile& Table() { return table_; }
   ~TCairnLogStore();
 
@@ -28,6 +28,8 @@ class TCairnLogStore {
   // Finds the record with this ID through the primary index and reads it with
   // its description; returns the description's length.
   int64_t Lookup(int32_t id);
+  // Finds the record with this ID and gives it a new title and priority.
+  void Modify(int32_t id, const std::string& title, int16_t priority);
   void Delete(int32_t id);
 
  private:

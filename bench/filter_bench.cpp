@@ -1,21 +1,32 @@
 // Filters on a large log against SQLite's count(*) with the same conditions,
 // in one run: the reminders filter with an index on the remind date, the same
-// without an index, and a case-insensitive title prefix. The record count
-// comes from CAIRN_FILTER_BENCH_RECORDS (1,000,000 when unset). Descriptions
-// are left empty: no filter reads them, and they would only slow the loading.
+// without an index, and a case-insensitive title prefix; each through the
+// engine's cursor and through the table component (Filter, Filtered,
+// RecordCount). The record count comes from CAIRN_FILTER_BENCH_RECORDS
+// (1,000,000 when unset). Descriptions are left empty: no filter reads them,
+// and they would only slow the loading.
+//
+// The yardstick of the unindexed filter is a plain sequential read of the
+// same data file from the page cache: the summary gives the fraction of that
+// bandwidth the filter reaches.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
+#include "bench/bench_summary.h"
 #include "bench/cairn_log_store.h"
 #include "bench/sqlite_log_store.h"
 #include "engine/core/cairn_error.h"
 #include "engine/core/date_time.h"
 #include "engine/core/file_session.h"
+#include "engine/core/file_system.h"
+#include "engine/files/table_file_names.h"
 #include "engine/filter/expr_parser.h"
 #include "engine/filter/filter_fields.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/cairn_table.h"
 #include "engine/table/table_cursor.h"
 
 namespace cairn::bench {
@@ -83,6 +94,52 @@ void CairnFilter(benchmark::State& state, const std::string& path, const char* t
   state.counters["records_read"] = static_cast<double>(records_read);
 }
 
+// The table component as the program filters a log: the filter text with its
+// options, Filtered on, RecordCount.
+void TableFilter(benchmark::State& state, const std::string& path, const char* text,
+                 TFilterOptions options) {
+  TCairnTable table;
+  table.SetTableName(path);
+  table.Open();
+  int visible = 0;
+  for (auto _ : state) {
+    table.SetFiltered(false);
+    table.SetFilterOptions(options);
+    table.SetFilter(text);
+    table.SetFiltered(true);
+    visible = table.RecordCount();
+    benchmark::DoNotOptimize(visible);
+  }
+  table.Close();
+  state.counters["visible"] = visible;
+}
+
+// The data file of the unindexed table read from start to end, 1 MB at a
+// time, through the engine's file interface (one pread each).
+void BM_PlainRead(benchmark::State& state) {
+  std::string path = ComposeTableFileName(Tables().plain, ".DAT");
+  std::unique_ptr<TOsFile> file;
+  TFileStatus status = TFileSystem::Posix().Open(path, TOpenOptions{}, &file);
+  if (!status.ok()) {
+    state.SkipWithError("cannot open the data file");
+    return;
+  }
+  uint64_t size = 0;
+  static_cast<void>(file->Size(&size));
+  std::vector<uint8_t> buffer(1 << 20);
+  uint64_t sum = 0;
+  for (auto _ : state) {
+    for (uint64_t offset = 0; offset < size; offset += buffer.size()) {
+      size_t done = 0;
+      static_cast<void>(file->ReadAt(offset, buffer.data(), buffer.size(), &done));
+      sum += buffer[0];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["bytes"] = static_cast<double>(size);
+  state.SetBytesProcessed(static_cast<int64_t>(size) * state.iterations());
+}
+
 void SqliteCount(benchmark::State& state, const std::string& condition, bool indexed) {
   int64_t count = 0;
   for (auto _ : state) {
@@ -111,12 +168,58 @@ void BM_Sqlite_TitlePrefixCaseInsensitive(benchmark::State& state) {
   SqliteCount(state, "Title LIKE 'pla%'", true);
 }
 
+void BM_Table_RemindersIndexed(benchmark::State& state) {
+  TableFilter(state, Tables().indexed, kReminders, {});
+}
+void BM_Table_RemindersWithoutIndex(benchmark::State& state) {
+  TableFilter(state, Tables().plain, kReminders, {});
+}
+void BM_Table_TitlePrefixCaseInsensitive(benchmark::State& state) {
+  TableFilter(state, Tables().indexed, kTitlePrefix, foCaseInsensitive);
+}
+
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cairn_RemindersIndexed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Table_RemindersIndexed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_RemindersIndexed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cairn_RemindersWithoutIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Table_RemindersWithoutIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_RemindersWithoutIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cairn_TitlePrefixCaseInsensitive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Table_TitlePrefixCaseInsensitive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_TitlePrefixCaseInsensitive)->Unit(benchmark::kMillisecond);
+
+void Summarise(const TSummaryReporter& reporter) {
+  TSummary summary(reporter);
+  const std::string records = std::to_string(RecordCount() / 1000) + "k";
+  const struct {
+    const char* label;
+    const char* name;
+  } filters[] = {{"reminders filter, indexed", "RemindersIndexed"},
+                 {"reminders filter, no index", "RemindersWithoutIndex"},
+                 {"[Title] = 'pla*', case-insensitive", "TitlePrefixCaseInsensitive"}};
+  for (const auto& filter : filters) {
+    for (const auto& level : {std::pair<const char*, const char*>{"table component", "Table"},
+                              std::pair<const char*, const char*>{"cursor", "Cairn"}}) {
+      summary.Compare(records + " log: " + filter.label + " (" + level.first + ")",
+                      std::string("BM_") + level.second + "_" + filter.name,
+                      std::string("BM_Sqlite_") + filter.name);
+    }
+  }
+  TSummaryReporter::TTimes read;
+  TSummaryReporter::TTimes scan;
+  TSummaryReporter::TTimes table_scan;
+  if (reporter.Find("BM_PlainRead", &read) &&
+      reporter.Find("BM_Cairn_RemindersWithoutIndex", &scan) &&
+      reporter.Find("BM_Table_RemindersWithoutIndex", &table_scan)) {
+    summary.Figure(records + " log: unindexed filter's share of the bandwidth of a plain read (" +
+                       FormatNumber(read.real, 1) + " ms)",
+                   FormatNumber(read.real / table_scan.real, 2) + " (table component), " +
+                       FormatNumber(read.real / scan.real, 2) + " (cursor)",
+                   "—", "goal: 0.5 or more");
+  }
+  summary.Print();
+}
 
 }  // namespace
 }  // namespace cairn::bench
@@ -126,7 +229,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // The tables are loaded before any timing starts.
   cairn::bench::Tables();
-  benchmark::RunSpecifiedBenchmarks();
+  cairn::bench::TSummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  cairn::bench::Summarise(reporter);
+  cairn::TCairnSessionList::Shutdown();
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,7 @@
 // Inserts into one table from 1, 2 and 4 processes at once, through the
 // table component with the program's lock settings: the throughput the
 // multi-user protocol gives. The worker processes are this program again.
+// The summary gives the throughput of four processes against one's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_summary.h"
 #include "bench/log_workload.h"
-#include "engine/table/cairn_session.h"
-#include "engine/table/cairn_table.h"
 #include "engine/core/file_session.h"
 #include "engine/dataset/field.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/cairn_table.h"
 #include "tools/cairn/child_process.h"
 
 namespace cairn::bench {
@@ -79,6 +81,24 @@ BENCHMARK(BM_InsertFromProcesses)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+void Summarise(const TSummaryReporter& reporter) {
+  TSummary summary(reporter);
+  TSummaryReporter::TTimes one;
+  TSummaryReporter::TTimes four;
+  const std::string name = "BM_InsertFromProcesses/";
+  const std::string suffix = "/iterations:2/real_time";
+  if (reporter.Find(name + "1" + suffix, &one) && reporter.Find(name + "4" + suffix, &four)) {
+    double per_second_one = kRecordsPerProcess / one.real * 1000.0;
+    double per_second_four = 4 * kRecordsPerProcess / four.real * 1000.0;
+    summary.Figure("posting from 4 processes against 1 (table component, shared): throughput",
+                   FormatNumber(per_second_four / per_second_one, 2) + " × (" +
+                       FormatNumber(per_second_four, 0) + " against " +
+                       FormatNumber(per_second_one, 0) + " inserts/s)",
+                   "—", "goal: 1 or more");
+  }
+  summary.Print();
+}
+
 }  // namespace
 }  // namespace cairn::bench
 
@@ -88,7 +108,9 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  cairn::bench::TSummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  cairn::bench::Summarise(reporter);
   benchmark::Shutdown();
   return 0;
 }

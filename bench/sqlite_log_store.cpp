@@ -23,10 +23,11 @@ TSqliteLogStore::TSqliteLogStore(const std::string& path) {
   by_title_ = Prepare("SELECT * FROM log ORDER BY Title COLLATE NOCASE");
   lookup_ = Prepare("SELECT * FROM log WHERE ID = ?");
   delete_ = Prepare("DELETE FROM log WHERE ID = ?");
+  update_ = Prepare("UPDATE log SET Title = ?, Priority = ? WHERE ID = ?");
 }
 
 TSqliteLogStore::~TSqliteLogStore() {
-  for (sqlite3_stmt* statement : {insert_, by_title_, lookup_, delete_}) {
+  for (sqlite3_stmt* statement : {insert_, by_title_, lookup_, delete_, update_}) {
     sqlite3_finalize(statement);
   }
   for (auto& page : pages_)
@@ -141,6 +142,14 @@ int64_t TSqliteLogStore::NthValue(const std::string& column, int64_t offset) {
   int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
   sqlite3_finalize(statement);
   return value;
+}
+
+void TSqliteLogStore::Modify(int32_t id, const std::string& title, int16_t priority) {
+  sqlite3_bind_text(update_, 1, title.data(), static_cast<int>(title.size()), SQLITE_STATIC);
+  sqlite3_bind_int(update_, 2, priority);
+  sqlite3_bind_int(update_, 3, id);
+  if (sqlite3_step(update_) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+  sqlite3_reset(update_);
 }
 
 void TSqliteLogStore::Delete(int32_t id) {

@@ -25,6 +25,8 @@ class TSqliteLogStore {
   int64_t ReadAllByTitle();
   // Reads the record with this ID; returns the length of its description.
   int64_t Lookup(int32_t id);
+  // UPDATE log SET Title = ?, Priority = ? WHERE ID = ?
+  void Modify(int32_t id, const std::string& title, int16_t priority);
   void Delete(int32_t id);
   // Runs many inserts in one transaction (loading, not measured).
   void Begin();
@@ -50,6 +52,7 @@ class TSqliteLogStore {
   sqlite3_stmt* by_title_ = nullptr;
   sqlite3_stmt* lookup_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
+  sqlite3_stmt* update_ = nullptr;
   std::map<std::string, sqlite3_stmt*> pages_;
 };
 
