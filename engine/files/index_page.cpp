@@ -82,17 +82,17 @@ TPage::TPage(int32_t offset, const TPageFormat& format) : offset_(offset), forma
 void TPage::SetPageType(uint8_t page_type) {
   page_type_ = page_type;
   RecomputeUsedBytes();
-  modified_ = true;
+  Touch();
 }
 
 void TPage::SetPrevPage(int32_t offset) {
   prev_page_ = offset;
-  modified_ = true;
+  Touch();
 }
 
 void TPage::SetNextPage(int32_t offset) {
   next_page_ = offset;
-  modified_ = true;
+  Touch();
 }
 
 int32_t TPage::Ref(int i) const {
@@ -106,12 +106,38 @@ int32_t TPage::Count(int i) const {
 void TPage::SetKey(int i, const uint8_t* key) {
   std::memcpy(Entry(i), key, static_cast<size_t>(format_.KeyLength));
   RecomputeUsedBytes();
-  modified_ = true;
+  Touch();
 }
 
 void TPage::SetCount(int i, int32_t count) {
   StoreI32(Entry(i) + format_.KeyLength + 4, count);
+  // Counts are only on branch pages, which are never compressed: the count
+  // of entry i has a fixed place in the stored page.
+  const int at =
+      kPageHeaderSize + i * (format_.KeyLength + 2 * kRefSize) + format_.KeyLength + kRefSize;
+  if (!modified_) {
+    counts_only_ = !IsLeaf();
+    dirty_begin_ = at;
+    dirty_end_ = at + kRefSize;
+  } else if (counts_only_) {
+    dirty_begin_ = std::min(dirty_begin_, at);
+    dirty_end_ = std::max(dirty_end_, at + kRefSize);
+  }
   modified_ = true;
+}
+
+void TPage::EncodeCounts(uint8_t* bytes) const {
+  const int size = format_.KeyLength + 2 * kRefSize;
+  const int first = (dirty_begin_ - kPageHeaderSize) / size;
+  const int last = (dirty_end_ - 1 - kPageHeaderSize) / size;
+  for (int i = first; i <= last; ++i) {
+    // A stored branch entry is the first `size` bytes of the expanded one.
+    const int start = kPageHeaderSize + i * size;
+    const int from = std::max(dirty_begin_, start);
+    const int to = std::min(dirty_end_, start + size);
+    std::memcpy(bytes + (from - dirty_begin_), Entry(i) + (from - start),
+                static_cast<size_t>(to - from));
+  }
 }
 
 int TPage::StoredSize(int i) const {
@@ -133,7 +159,7 @@ void TPage::Insert(int i, const uint8_t* key, int32_t ref, int32_t count) {
     int after = StoredSize(i) + (i + 1 < count_ ? StoredSize(i + 1) : 0);
     used_bytes_ += after - before;
   }
-  modified_ = true;
+  Touch();
 }
 
 void TPage::Erase(int i) {
@@ -146,7 +172,7 @@ void TPage::Erase(int i) {
     int after = i < count_ ? StoredSize(i) : 0;
     used_bytes_ += after - before;
   }
-  modified_ = true;
+  Touch();
 }
 
 void TPage::MoveFrom(TPage& source, int from, int n, int at) {
@@ -159,8 +185,8 @@ void TPage::MoveFrom(TPage& source, int from, int n, int at) {
   source.count_ -= n;
   RecomputeUsedBytes();
   source.RecomputeUsedBytes();
-  modified_ = true;
-  source.modified_ = true;
+  Touch();
+  source.Touch();
 }
 
 void TPage::Clear() {
@@ -170,7 +196,7 @@ void TPage::Clear() {
   prev_page_ = 0;
   next_page_ = 0;
   used_bytes_ = 0;
-  modified_ = true;
+  Touch();
 }
 
 int32_t TPage::LeafCount() const {
@@ -274,6 +300,7 @@ bool TPage::Decode(const uint8_t* bytes) {
   count_ = 0;
   used_bytes_ = 0;
   modified_ = false;
+  counts_only_ = false;
   page_type_ = bytes[kOffPageType];
   prev_page_ = LoadI32(bytes + kOffPrevPage);
   next_page_ = LoadI32(bytes + kOffNextPage);

@@ -121,7 +121,17 @@ class TPage {
   bool OverfullAfterErase(int i) const;
 
   bool IsModified() const { return modified_; }
-  void SetModified(bool modified) { modified_ = modified; }
+  void SetModified(bool modified) {
+    modified_ = modified;
+    counts_only_ = false;
+  }
+  // Whether the only changes since the page was read or written are branch
+  // counts: the stored page then differs from the file in the bytes
+  // [DirtyBegin, DirtyEnd) alone, which EncodeCounts produces.
+  bool CountsOnly() const { return modified_ && counts_only_; }
+  int DirtyBegin() const { return dirty_begin_; }
+  int DirtyEnd() const { return dirty_end_; }
+  void EncodeCounts(uint8_t* bytes) const;
   int PinCount() const { return pins_; }
 
   // Encodes the page into `bytes` (4096). False when it does not fit.
@@ -140,6 +150,11 @@ class TPage {
   // Stored size of entry i after its predecessor on this page.
   int StoredSize(int i) const;
   void RecomputeUsedBytes();
+  // Any change but a count.
+  void Touch() {
+    modified_ = true;
+    counts_only_ = false;
+  }
 
   int32_t offset_;
   TPageFormat format_;
@@ -150,6 +165,9 @@ class TPage {
   std::vector<uint8_t> data_;
   int used_bytes_ = 0;  // compressed leaves only
   bool modified_ = false;
+  bool counts_only_ = false;
+  int dirty_begin_ = 0;
+  int dirty_end_ = 0;
   int pins_ = 0;
 };
 

@@ -209,6 +209,22 @@ int TIndexTree::ChildFor(const TPage& page, const uint8_t* key) const {
 }
 
 TIndexTree::TSearch TIndexTree::Descend(const uint8_t* key, TPath& path) {
+  // The same key in the same state of the tree leads the same way: a write
+  // checks a key's uniqueness, then inserts it.
+  if (memo_generation_ == generation_ &&
+      std::memcmp(memo_key_.data(), key, static_cast<size_t>(format_.KeyLength)) == 0) {
+    path = memo_path_;
+    return memo_search_;
+  }
+  TSearch search = DescendFromRoot(key, path);
+  memo_key_.assign(key, key + format_.KeyLength);
+  memo_path_ = path;
+  memo_search_ = search;
+  memo_generation_ = generation_;
+  return search;
+}
+
+TIndexTree::TSearch TIndexTree::DescendFromRoot(const uint8_t* key, TPath& path) {
   path.clear();
   int32_t before = 0;
   int32_t offset = RootPage();

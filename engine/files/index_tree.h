@@ -138,7 +138,12 @@ class TIndexTree {
 
   // Pages: the tree's cache, and checked access for verification and tests.
   TPageCache& Cache() { return cache_; }
-  TPageRef FetchPage(int32_t offset) { return Fetch(offset); }
+  // A page fetched this way may be changed by its user: the memo of the
+  // last descent no longer holds.
+  TPageRef FetchPage(int32_t offset) {
+    memo_generation_ = 0;
+    return Fetch(offset);
+  }
   // Pages on this index's free chain, counting at most `limit`.
   int FreePagesUpTo(int limit);
   // New pages a change takes: one for each page it splits, and one more when
@@ -176,6 +181,7 @@ class TIndexTree {
   TPageRef FetchOnLevel(int32_t offset, int level);
   TPageRef FetchLeaf(int32_t offset);
   TSearch Descend(const uint8_t* key, TPath& path);
+  TSearch DescendFromRoot(const uint8_t* key, TPath& path);
   // First entry of `page` that is >= key / last branch entry <= key.
   int LowerBound(const TPage& page, const uint8_t* key) const;
   int ChildFor(const TPage& page, const uint8_t* key) const;
@@ -217,6 +223,11 @@ class TIndexTree {
   TPageFormat format_;
   TKeyComparer comparer_;
   TPageCache cache_;
+  // The last descent, valid while the generation is the one it was made in.
+  std::vector<uint8_t> memo_key_;
+  TPath memo_path_;
+  TSearch memo_search_;
+  uint64_t memo_generation_ = 0;
 };
 
 }  // namespace cairn

@@ -16,7 +16,9 @@ namespace cairn {
 template <typename TItem, typename TOffsetOf, typename TFill>
 void WriteInRuns(TFileHandler& file, const std::vector<TItem*>& items, size_t size,
                  TOffsetOf offset_of, TFill fill) {
-  std::vector<uint8_t> run;
+  // One buffer serves every write-back: it only grows, and nothing of it is
+  // written that was not filled first.
+  thread_local std::vector<uint8_t> run;
   const auto step = static_cast<int64_t>(size);
   for (size_t first = 0; first < items.size();) {
     size_t last = first + 1;
@@ -24,10 +26,10 @@ void WriteInRuns(TFileHandler& file, const std::vector<TItem*>& items, size_t si
            int64_t{offset_of(items[last])} == int64_t{offset_of(items[last - 1])} + step) {
       ++last;
     }
-    run.resize((last - first) * size);
+    if (run.size() < (last - first) * size) run.resize((last - first) * size);
     for (size_t i = first; i < last; ++i)
       fill(items[i], run.data() + (i - first) * size);
-    file.WriteAt(offset_of(items[first]), run.data(), run.size());
+    file.WriteAt(offset_of(items[first]), run.data(), (last - first) * size);
     first = last;
   }
 }
