@@ -251,9 +251,19 @@ std::string TField::ReadBytes() const {
     // Reading through a stream leaves the field as it was.
     return const_cast<TField*>(this)->CreateBlobStream(bmRead)->ReadAll();
   }
-  std::vector<uint8_t> b(DataSize() + 1);
-  if (!GetData(b.data())) return {};
-  const char* text = reinterpret_cast<const char*>(b.data());
+  // Field values are short: a buffer on the stack serves all but the largest.
+  const size_t size = static_cast<size_t>(DataSize()) + 1;
+  uint8_t small[512];
+  std::vector<uint8_t> large;
+  uint8_t* b = small;
+  if (size > sizeof small) {
+    large.resize(size);
+    b = large.data();
+  } else {
+    std::memset(b, 0, size);
+  }
+  if (!GetData(b)) return {};
+  const char* text = reinterpret_cast<const char*>(b);
   if (data_type_ == ftString) return std::string(text, strnlen(text, DataSize()));
   return std::string(text, DataSize());
 }

@@ -143,7 +143,10 @@ TBlock* TBlobFile::NewCachedBlock(int32_t offset) {
 TBlockPin TBlobFile::GetBlock(int32_t offset, int64_t wanted) {
   if (!IsBlockOffset(offset)) Raise(kErrBlobBuffersCorrupt);
   if (TBlock* cached = cache_.Find(offset)) return PinBlock(cached);
+  return ReadBlocks(offset, wanted, true);
+}
 
+TBlockPin TBlobFile::ReadBlocks(int32_t offset, int64_t wanted, bool needed) {
   // Consecutive blocks are likely the rest of the chain, so they come in with
   // the same read. The read stops before the first block already cached: the
   // cached copy may be newer than the file, and must not be replaced.
@@ -157,25 +160,61 @@ TBlockPin TBlobFile::GetBlock(int32_t offset, int64_t wanted) {
       break;
     }
   }
-  std::vector<uint8_t> run(static_cast<size_t>(count * size));
-  ReadAt(offset, run.data(), run.size());
+  // A block read ahead of its use takes free or clean room only.
+  if (!needed && !cache_.MakeRoom()) return {};
+  run_.resize(static_cast<size_t>(count * size));
+  ReadAt(offset, run_.data(), run_.size());
 
   TBlockPin first;
   for (int64_t i = 0; i < count; ++i) {
     TBlock* block;
     if (i == 0) {
-      block = NewCachedBlock(offset);
+      block = needed ? NewCachedBlock(offset) : cache_.Add(offset);
     } else {
       // Neighbours are only a guess: they take free or clean room, never
       // force modified blocks out.
       if (!cache_.MakeRoom()) break;
       block = cache_.Add(static_cast<int32_t>(offset + i * size));
     }
-    std::memcpy(block->Bytes(), run.data() + i * size, static_cast<size_t>(size));
+    std::memcpy(block->Bytes(), run_.data() + i * size, static_cast<size_t>(size));
     if (encrypted_) CipherBlock(block->Bytes());
+    // Pinned at once: making room for the neighbours must not evict it.
     if (i == 0) first = PinBlock(block);
   }
   return first;
+}
+
+int64_t TBlobFile::FirstReadBlocks() const {
+  return std::max<int64_t>(1, kFirstBlobReadBytes / block_size_);
+}
+
+void TBlobFile::ReadAheadValues(std::vector<int32_t> first_blocks) {
+  // In file order, so that values written one after another come in with
+  // few reads. Nothing here raises for a broken chain: reading the value
+  // reports it. At most half the cache is filled, so that the values read
+  // first are still there when used.
+  std::sort(first_blocks.begin(), first_blocks.end());
+  int64_t budget = cache_.Capacity() / 2;
+  for (int32_t first : first_blocks) {
+    int32_t offset = first;
+    int64_t remaining = FirstReadBlocks();
+    for (int64_t steps = 0; offset != 0 && budget > 0 && steps < budget; ++steps) {
+      if (!IsBlockOffset(offset)) break;
+      TBlockHeader header;
+      if (TBlock* cached = cache_.Find(offset)) {
+        header = cached->Header();
+      } else {
+        TBlockPin block = ReadBlocks(offset, std::max<int64_t>(remaining, 1), false);
+        if (block.Get() == nullptr) return;
+        budget -= std::max<int64_t>(remaining, 1);
+        header = block->Header();
+      }
+      if (offset == first) remaining = BlocksFor(std::max(header.BlobLength, 0));
+      --remaining;
+      if (remaining <= 0) break;
+      offset = header.NextBlock;
+    }
+  }
 }
 
 TBlockHeader TBlobFile::BlockHeader(int32_t offset) {
@@ -298,7 +337,9 @@ void TBlobFile::FreeChain(int32_t first_block, int32_t owner) {
 void TBlobFile::ReadValue(TBlobBuffer& buffer) {
   TBlobChainWalk walk(buffer.RecordNo);
   TBlockPin block;
-  TChainFault fault = FollowLink(walk, buffer.FirstBlock, 1, &block);
+  // The value's length is in its first block: a guess at it brings the
+  // blocks that usually follow with the same read.
+  TChainFault fault = FollowLink(walk, buffer.FirstBlock, FirstReadBlocks(), &block);
   if (fault == TChainFault::kForeignOwner && buffer.Mode == kBlobWrite) {
     // Opened to be overwritten: the old contents do not matter, and another
     // record's chain must not be rewritten or freed through this field.

@@ -28,6 +28,9 @@ inline constexpr int kMaxOpenBlobs = 64;
 inline constexpr int32_t kMaxBlockOffset = 2000000000;
 // One read of consecutive blocks moves at most this many bytes.
 inline constexpr int kMaxBlockReadBytes = 65535;
+// The first read of a value takes this many bytes of blocks (at least one
+// block): most values are short, and their blocks follow one another.
+inline constexpr int kFirstBlobReadBytes = 2048;
 // The block cache holds at most min(kBlockCacheBytes / B, kMaxCachedBlocks)
 // blocks of B bytes.
 inline constexpr int kBlockCacheBytes = 262140;
@@ -101,6 +104,10 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   // no chain). A chain that breaks a rule raises 8963 before any block is
   // freed.
   void FreeValue(int32_t first_block, int32_t owner_record);
+  // Brings the blocks of the values whose chains start at `first_blocks` into
+  // the cache, as far as free or clean room allows, so that opening them
+  // reads nothing; a chain that breaks a rule is left for its reading.
+  void ReadAheadValues(std::vector<int32_t> first_blocks);
 
   // Writes modified blocks (runs of consecutive blocks in one write each),
   // then the header as WriteHeader(force_header) does.
@@ -141,6 +148,11 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   TBlockPin PinBlock(TBlock* block) const;
   TBlock* NewCachedBlock(int32_t offset);
   TBlockPin GetBlock(int32_t offset, int64_t wanted);
+  // Reads block `offset` (not cached) and up to `wanted` - 1 blocks after
+  // it into the cache; returns the first, pinned. When it is not `needed`,
+  // it takes free or clean room only (no block when there is none).
+  TBlockPin ReadBlocks(int32_t offset, int64_t wanted, bool needed);
+  int64_t FirstReadBlocks() const;
   int32_t AppendBlock();
   int32_t AllocateBlock();
   void FreeBlock(int32_t offset);
@@ -170,6 +182,7 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   // Blocks reached the file after the last header write.
   bool blocks_written_ = false;
   TBlockCache cache_;
+  std::vector<uint8_t> run_;  // the bytes of the last read of blocks
   std::array<std::optional<TBlobBuffer>, kMaxOpenBlobs> buffers_;
 };
 

@@ -17,10 +17,15 @@
 namespace cairn {
 namespace {
 
-// Read-ahead in physical order takes at most this many bytes of records.
+// Read-ahead takes at most this many bytes of records.
 constexpr int32_t kReadAheadBytes = 32767;
+// A walk along an index reads ahead at most this many records whose numbers
+// do not follow one another (each costs a read, with its BLOB values).
+constexpr int32_t kScatteredReadAhead = 64;
+// Entries a filtered walk may skip between two reads and still be a walk.
+constexpr int32_t kWalkGap = 8;
 // A scan of many records reads this many bytes at a time, past the cache.
-constexpr size_t kScanBytes = 65536;
+constexpr size_t kScanBytes = 262144;
 // Limits of an appended record.
 constexpr int64_t kMaxRecordNumber = 100000000;
 constexpr int64_t kMaxRecordBytes = 2000000000;
@@ -335,12 +340,30 @@ void TDataFile::RequireWritable() const {
   if (IsReadOnly()) Raise(kErrAccessDenied);
 }
 
+int32_t TDataFile::ReadAheadLimit() const {
+  int32_t per_read = std::max(1, kReadAheadBytes / std::max(1, layout_.RecordSize()));
+  // Records read ahead enter the cache; they must leave room for the others.
+  int32_t room = std::max<int32_t>(1, static_cast<int32_t>(cache_.Capacity() / 2));
+  return std::min(per_read, room);
+}
+
 TRecord* TDataFile::CachedRecord(int32_t n) {
   if (n < 1 || n > PhysicalRecordCount()) Raise(kErrRecordNotFound);
   if (TRecord* record = cache_.Find(n)) return record;
   if (!InReadWindow(n)) {
-    int32_t count = std::max(1, kReadAheadBytes / std::max(1, layout_.RecordSize()));
-    ReadAhead(n, count);
+    // Read ahead only for a miss just past either end of the last read: a
+    // walk in physical order (or its filtered view) goes on there, while a
+    // lookup reads its own record alone.
+    int32_t limit = std::max(1, kReadAheadBytes / std::max(1, layout_.RecordSize()));
+    int32_t window_end = window_first_ + window_count_;
+    if (window_count_ > 0 && n >= window_end && n - window_end < limit) {
+      ReadAhead(n, limit);
+    } else if (window_count_ > 0 && n < window_first_ && window_first_ - n <= limit) {
+      int32_t first = std::max(1, n - limit + 1);
+      ReadAhead(first, n - first + 1);
+    } else {
+      ReadAhead(n, 1);
+    }
   }
   // From the bytes of the last read: a neighbour read with an earlier record
   // enters the cache only when it is used. They are taken out first: making
@@ -350,10 +373,15 @@ TRecord* TDataFile::CachedRecord(int32_t n) {
   const uint8_t* stored = window_.data() + record_size * static_cast<size_t>(n - window_first_);
   taken_.assign(stored, stored + record_size);
   TRecord* record = cache_.Add(n, true);
-  std::memcpy(record->bytes.data(), taken_.data(), record_size);
-  if (header_.Encrypted != 0) Cipher(record->bytes.data(), record_size, kRecordCipher);
-  if (!RecordIsDeleted(record->bytes.data())) SetRecordNumber(record->bytes.data(), n);
+  FillFromStored(record, taken_.data());
   return record;
+}
+
+void TDataFile::FillFromStored(TRecord* record, const uint8_t* stored) {
+  size_t record_size = record->bytes.size();
+  std::memcpy(record->bytes.data(), stored, record_size);
+  if (header_.Encrypted != 0) Cipher(record->bytes.data(), record_size, kRecordCipher);
+  if (!RecordIsDeleted(record->bytes.data())) SetRecordNumber(record->bytes.data(), record->number);
 }
 
 void TDataFile::ReadAhead(int32_t n, int32_t count) {
@@ -373,6 +401,8 @@ void TDataFile::ScanRecords(int32_t first, int32_t last, const std::function<boo
   RunOperation([&] {
     const size_t record_size = static_cast<size_t>(layout_.RecordSize());
     const int32_t per_read = std::max<int32_t>(1, static_cast<int32_t>(kScanBytes / record_size));
+    // A visitor may read other records of this table (a callback filter):
+    // the chunk is the scan's own.
     std::vector<uint8_t> chunk;
     std::vector<uint8_t> record(record_size);
     last = std::min(last, PhysicalRecordCount());
@@ -384,16 +414,25 @@ void TDataFile::ScanRecords(int32_t first, int32_t last, const std::function<boo
       if (first_wanted > end) continue;
       chunk.resize(record_size * static_cast<size_t>(end - first_wanted + 1));
       ReadAt(RecordOffset(first_wanted), chunk.data(), chunk.size());
+      // Only a changed record in the cache is newer than the file: a clean
+      // one holds what the file held when it was read, under a lock.
+      const bool changed_in_cache = cache_.AnyModified();
       for (int32_t n = first_wanted; n <= end; ++n) {
-        if (!wanted(n)) continue;
-        // A cached record may be newer than the file.
-        if (TRecord* cached = cache_.Find(n)) {
-          visit(n, cached->bytes.data());
+        if (n != first_wanted && !wanted(n)) continue;
+        if (changed_in_cache) {
+          if (TRecord* cached = cache_.Find(n)) {
+            visit(n, cached->bytes.data());
+            continue;
+          }
+        }
+        const uint8_t* stored = chunk.data() + record_size * static_cast<size_t>(n - first_wanted);
+        // A record is handed over where it lies when it reads as it is kept
+        // in memory: not enciphered, and a live one naming its own number.
+        if (header_.Encrypted == 0 && (RecordIsDeleted(stored) || RecordNumberOf(stored) == n)) {
+          visit(n, stored);
           continue;
         }
-        std::memcpy(record.data(),
-                    chunk.data() + record_size * static_cast<size_t>(n - first_wanted),
-                    record_size);
+        std::memcpy(record.data(), stored, record_size);
         if (header_.Encrypted != 0) Cipher(record.data(), record_size, kRecordCipher);
         if (!RecordIsDeleted(record.data())) SetRecordNumber(record.data(), n);
         visit(n, record.data());
@@ -417,20 +456,84 @@ void TDataFile::ReadAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool 
   int32_t n = at.RecordNo;
   // An entry of a damaged index may name any number.
   if (n < 1 || n > PhysicalRecordCount()) Raise(kErrRecordNotFound);
+  // A walk: the entry follows the last one read along this index closely in
+  // the direction of travel (a filtered view skips some), or the walk starts
+  // at an end of the index. Anything else is a lookup.
+  int32_t step = forward ? at.Position - walk_position_ : walk_position_ - at.Position;
+  bool walking = (tree.Index() == walk_index_ && step >= 1 && step <= kWalkGap) ||
+                 (forward ? at.Position == 1 : at.Position == tree.EntryCount());
+  walk_index_ = tree.Index();
+  walk_position_ = at.Position;
   if (!cache_.Contains(n) && !InReadWindow(n)) {
-    // Read with it the records that the next entries name, while their
-    // numbers run on consecutively in the direction of travel.
-    int32_t limit = std::max(1, kReadAheadBytes / std::max(1, layout_.RecordSize()));
-    int32_t step = forward ? 1 : -1;
-    int32_t count = 1;
-    TIndexPosition probe = at;
-    while (count < limit && (forward ? tree.Next(probe) : tree.Prior(probe)) &&
-           probe.RecordNo == n + step * count) {
-      ++count;
+    if (walking) {
+      ReadAheadAlongIndex(tree, at, forward);
+    } else {
+      ReadAhead(n, 1);
     }
-    ReadAhead(forward ? n : n - count + 1, count);
   }
   CopyRecord(n, record);
+}
+
+void TDataFile::ReadAheadAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward) {
+  // The records the next entries name, in one operation: one read lock and
+  // one change check for all of them. Consecutive numbers come with one
+  // read each run; scattered ones are read one by one, at most
+  // kScatteredReadAhead of them, and their BLOB values come in too.
+  const int32_t limit = ReadAheadLimit();
+  const int32_t step = forward ? 1 : -1;
+  const int32_t n = at.RecordNo;
+  std::vector<int32_t> numbers{n};
+  int32_t entries = 1;
+  bool consecutive = true;
+  TIndexPosition probe = at;
+  while (entries < limit && (consecutive || entries < kScatteredReadAhead) &&
+         (forward ? tree.Next(probe) : tree.Prior(probe))) {
+    int32_t m = probe.RecordNo;
+    consecutive = consecutive && m == n + step * entries;
+    ++entries;
+    if (m >= 1 && m <= PhysicalRecordCount() && !cache_.Contains(m)) numbers.push_back(m);
+  }
+  if (consecutive) {
+    // One read for the run, whose neighbours enter the cache only when used.
+    ReadAhead(forward ? n : n - entries + 1, entries);
+    return;
+  }
+  ReadRecordsAhead(std::move(numbers));
+}
+
+void TDataFile::ReadRecordsAhead(std::vector<int32_t> numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  const size_t record_size = static_cast<size_t>(layout_.RecordSize());
+  std::vector<int32_t> blobs;
+  std::vector<uint8_t>& run = scratch_;
+  for (size_t first = 0; first < numbers.size();) {
+    size_t last = first + 1;
+    while (last < numbers.size() && numbers[last] == numbers[last - 1] + 1)
+      ++last;
+    if (numbers[first] < 1 || numbers[last - 1] > PhysicalRecordCount()) {
+      first = last;
+      continue;
+    }
+    run.resize(record_size * (last - first));
+    ReadAt(RecordOffset(numbers[first]), run.data(), run.size());
+    for (size_t i = first; i < last; ++i) {
+      // Read ahead of their use: never in place of a changed record, and a
+      // cached record may be newer than the file.
+      if (cache_.Contains(numbers[i])) continue;
+      TRecord* cached = cache_.AddIfRoom(numbers[i]);
+      if (cached == nullptr) break;
+      FillFromStored(cached, run.data() + record_size * (i - first));
+      if (!blob_open_ || RecordIsDeleted(cached->bytes.data())) continue;
+      for (int field_no : layout_.BlobFields()) {
+        const TFieldDescriptor& field = layout_.Field(field_no);
+        int32_t reference = LoadI32(cached->bytes.data() + field.Offset + 1);
+        if (cached->bytes[field.Offset] != 0 && reference > 0) blobs.push_back(reference);
+      }
+    }
+    first = last;
+  }
+  if (!blobs.empty()) blob_file_.ReadAheadValues(std::move(blobs));
 }
 
 void TDataFile::ReadRecord(int32_t n, uint8_t* record) {

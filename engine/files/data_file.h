@@ -93,6 +93,11 @@ class TDataFile : public TFileHandler, public TReadGuard {
   // Reads records n ... n + count - 1 with one read; each enters the record
   // cache when it is first used (cached records are never replaced).
   void ReadAhead(int32_t n, int32_t count);
+  // Brings records `numbers` and their BLOB values into the caches, as far
+  // as free or clean room allows, with one read per run of consecutive
+  // numbers: inside one operation, so under one read lock and one change
+  // check. Cached records stay as they are.
+  void ReadRecordsAhead(std::vector<int32_t> numbers);
 
   // Inserts `record` as a new record: validates it, hands out its record ID,
   // chooses its slot, saves its open BLOB values and writes back. The buffer
@@ -211,6 +216,11 @@ class TDataFile : public TFileHandler, public TReadGuard {
   void RequireRecord(int32_t n, int32_t record_id);
   void CopyRecord(int32_t n, uint8_t* record);
   void ReadAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward, uint8_t* record);
+  void ReadAheadAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward);
+  // Records one read ahead may bring into the cache.
+  int32_t ReadAheadLimit() const;
+  // `record` (its number set) takes the stored bytes `stored`, deciphered.
+  void FillFromStored(TRecord* record, const uint8_t* stored);
   void ReleaseReadLockAfterFailure();
   void BeforeRead() override;
 
@@ -227,6 +237,11 @@ class TDataFile : public TFileHandler, public TReadGuard {
   std::vector<uint8_t> taken_;  // a record taken out of the window
   int32_t window_first_ = 0;
   int32_t window_count_ = 0;
+  std::vector<uint8_t> scratch_;
+  // The index and the rank of the entry the last read along an index stood
+  // on, which tells a walk from a lookup.
+  int walk_index_ = -1;
+  int32_t walk_position_ = 0;
   TIndexFile index_file_;
   TBlobFile blob_file_;
   bool blob_open_ = false;

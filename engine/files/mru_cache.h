@@ -109,6 +109,8 @@ class TMruCache {
     }
   }
 
+  bool AnyModified() const { return !modified_.empty(); }
+
   // The modified items in ascending key order.
   std::vector<TItem*> ModifiedItems() const {
     std::vector<TItem*> sorted = modified_;

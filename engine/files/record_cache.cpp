@@ -28,6 +28,16 @@ TRecord* TRecordCache::Add(int32_t n, bool uninitialised) {
     write_back_();
     if (!cache_.MakeRoom(&record)) raise_(kErrRecordBuffersCorrupt);
   }
+  return Place(std::move(record), n, uninitialised);
+}
+
+TRecord* TRecordCache::AddIfRoom(int32_t n) {
+  std::unique_ptr<TRecord> record;
+  if (!cache_.MakeRoom(&record)) return nullptr;
+  return Place(std::move(record), n, true);
+}
+
+TRecord* TRecordCache::Place(std::unique_ptr<TRecord> record, int32_t n, bool uninitialised) {
   // An evicted buffer serves again: no new allocation per record read.
   if (!record) record = std::make_unique<TRecord>();
   if (uninitialised) {

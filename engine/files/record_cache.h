@@ -48,6 +48,12 @@ class TRecordCache {
   // A buffer for record `n`, reusing the least recently used reusable buffer
   // when the list is full. Its bytes are zero unless `uninitialised`.
   TRecord* Add(int32_t n, bool uninitialised = false);
+  // A buffer for record `n` (not cached yet) with uninitialised bytes, only
+  // when one is free or clean: nullptr rather than writing anything back.
+  // For records read ahead of their use, which must not push out others'
+  // changes.
+  TRecord* AddIfRoom(int32_t n);
+  size_t Capacity() const { return cache_.Capacity(); }
   void Remove(int32_t n) { cache_.Remove(n); }
   void Clear() { cache_.Clear(); }
   // Trims the list back to its limit (closing).
@@ -59,9 +65,12 @@ class TRecordCache {
   void MarkModified(TRecord* record) { cache_.MarkModified(record); }
   // Modified records in ascending record number.
   std::vector<TRecord*> ModifiedRecords() const { return cache_.ModifiedItems(); }
+  bool AnyModified() const { return cache_.AnyModified(); }
   void MarkAllClean() { cache_.MarkAllClean(); }
 
  private:
+  TRecord* Place(std::unique_ptr<TRecord> record, int32_t n, bool uninitialised);
+
   std::function<void()> write_back_;
   std::function<void(int)> raise_;
   int record_size_ = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/date_time.h"
 #include "engine/files/bcd.h"
 #include "engine/files/field_types.h"
+#include "engine/files/record_header.h"
 
 namespace cairn {
 namespace {
@@ -29,6 +30,20 @@ TOperand ReadOperand(const TFilterNode& node, const TRecordLayout& layout, const
   operand.type = node.Type;
   operand.size = node.Size;
   if (node.NodeClass == TFilterNodeClass::kField) {
+    const TFieldDescriptor& field = layout.Field(node.FieldNo);
+    // Most fields are read where they stand: a stored value is its flag
+    // byte and PhysSize bytes, null when the flag is 0. BLOB fields (whose
+    // value may be open in memory) and computed fields go through GetField.
+    if (field.FieldType != TypeBlob && !field.IsComputed()) {
+      static constexpr std::array<uint8_t, kFilterValueSize> kZeros{};
+      if (field.IsAutoInc()) {
+        operand.bytes = record + kRecordIdOffset;
+      } else {
+        operand.null = record[field.Offset] == 0;
+        operand.bytes = operand.null ? kZeros.data() : record + field.Offset + 1;
+      }
+      return operand;
+    }
     scratch.fill(0);
     operand.null = !layout.GetField(record, node.FieldNo, scratch.data());
     operand.bytes = scratch.data();

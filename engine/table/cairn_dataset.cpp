@@ -362,17 +362,18 @@ bool TCairnDataSet::InternalSetRecNo(int rec_no) {
 bool TCairnDataSet::GetFieldData(const TField& field, const uint8_t* record, uint8_t* value) {
   int field_no = field.FieldNo();
   const TFieldDescriptor& f = file_->FieldDescriptor(field_no);
-  std::vector<uint8_t> stored(f.PhysSize);
-  bool has_value = file_->GetField(record, field_no, stored.data());
+  // PhysSize is one byte wide.
+  uint8_t stored[256];
+  bool has_value = file_->GetField(record, field_no, stored);
   if (value == nullptr || !has_value) return has_value;
   switch (f.FieldType) {
     case TypeBCD: {
       // BCD crosses as currency.
-      StoreI64(value, DecodeBcd(LoadI64(stored.data())));
+      StoreI64(value, DecodeBcd(LoadI64(stored)));
       break;
     }
     default:
-      std::memcpy(value, stored.data(), stored.size());
+      std::memcpy(value, stored, f.PhysSize);
       break;
   }
   return true;

@@ -346,6 +346,9 @@ bool TTableCursor::GotoKey(const uint8_t* key_record, int field_count, int parti
     at_ = at;
     state_ = TState::kOn;
     record_no_ = at_.RecordNo;
+    // The record found is read next, with its BLOB values: read now, they
+    // come under the read lock this search holds.
+    file_.ReadRecordsAhead({record_no_});
     return true;
   });
 }
