@@ -221,7 +221,13 @@ void Summarise(const TSummaryReporter& reporter) {
                       std::string(work.benchmark) + "<TSqliteEngine>" + iterations);
     }
   }
-  // The same reading on a small table and on the benchmark's table.
+  // The same reading on a small table and on the benchmark's table, when
+  // the run made it.
+  TSummaryReporter::TTimes made;
+  if (!reporter.Find("BM_InsertOneByOne<TCairnTableEngine>/iterations:1", &made)) {
+    summary.Print();
+    return;
+  }
   TScratchDir small_dir;
   std::string small = small_dir.File("small");
   {

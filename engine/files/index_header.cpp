@@ -54,8 +54,8 @@ TIndexDescriptor DecodeDescriptor(const uint8_t* b) {
   return d;
 }
 
+// `b` is zero: the whole header is cleared first.
 void EncodeDescriptor(const TIndexDescriptor& d, uint8_t* b) {
-  std::memset(b, 0, kDescriptorSize);
   StoreCountedString(b + kOffIndexName, kIndexNameSlot, d.IndexName);
   StoreU16(b + kOffKeyLength, d.KeyLength);
   b[kOffDescending] = d.Descending;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/core/byte_order.h"
 #include "engine/files/index_header.h"
@@ -53,6 +54,39 @@ TStoredRanges StoredRanges(const TPageFormat& f, int p, int t) {
   if (f.HasSuffix && k - p >= kSuffix + 1) return {p, k - kSuffix - t, k - kSuffix, k};
   if (f.HasSuffix) return {p, k, k, k};
   return {p, k - t, k, k};
+}
+
+// Copies `count` entries of `size` bytes that lie `stride` bytes apart in
+// `from` to one after another in `to`. Index pages hold hundreds of short
+// entries, so while both sides have room the copy moves a fixed 16 or 32
+// bytes at once: the bytes past `size` land where the next entry goes and
+// are overwritten by it.
+void CopyEntries(uint8_t* to, const uint8_t* from, int count, int size, int stride) {
+  if (stride == size) {
+    std::memcpy(to, from, static_cast<size_t>(count) * size);
+    return;
+  }
+  const int64_t source_end = int64_t{count} * stride;
+  const int64_t target_end = int64_t{count} * size;
+  int i = 0;
+  auto fixed = [&](auto width) {
+    constexpr int64_t kWidth = decltype(width)::value;
+    for (; i < count && int64_t{i} * stride + kWidth <= source_end &&
+           int64_t{i} * size + kWidth <= target_end;
+         ++i) {
+      std::memcpy(to + static_cast<ptrdiff_t>(i) * size, from + static_cast<ptrdiff_t>(i) * stride,
+                  kWidth);
+    }
+  };
+  if (size <= 16) {
+    fixed(std::integral_constant<int64_t, 16>{});
+  } else if (size <= 32) {
+    fixed(std::integral_constant<int64_t, 32>{});
+  }
+  for (; i < count; ++i) {
+    std::memcpy(to + static_cast<ptrdiff_t>(i) * size, from + static_cast<ptrdiff_t>(i) * stride,
+                static_cast<size_t>(size));
+  }
 }
 
 }  // namespace
@@ -261,8 +295,8 @@ bool TPage::Encode(uint8_t* bytes) const {
   uint8_t* out = bytes + kPageHeaderSize;
   if (!IsCompressedLeaf()) {
     int size = IsLeaf() ? k + kRefSize : k + 2 * kRefSize;
-    for (int i = 0; i < count_; ++i, out += size)
-      std::memcpy(out, Entry(i), size);
+    CopyEntries(out, data_.data(), count_, size, Stride());
+    out += static_cast<ptrdiff_t>(count_) * size;
     std::memset(out, 0, static_cast<size_t>(bytes + kIndexPageSize - out));
     return true;
   }
@@ -318,6 +352,7 @@ bool TPage::Decode(const uint8_t* bytes) {
     int size = IsLeaf() ? k + kRefSize : k + 2 * kRefSize;
     if (count * size > kPageEntryArea) return fail();
     data_.assign(static_cast<size_t>(count) * Stride(), 0);
+    // A leaf entry has no count: its last 4 bytes stay zero.
     for (int i = 0; i < count; ++i, in += size)
       std::memcpy(Entry(i), in, size);
     count_ = count;
