@@ -56,26 +56,30 @@ TStoredRanges StoredRanges(const TPageFormat& f, int p, int t) {
   return {p, k - t, k, k};
 }
 
-// Copies `count` entries of `size` bytes that lie `stride` bytes apart in
-// `from` to one after another in `to`. Index pages hold hundreds of short
-// entries, so while both sides have room the copy moves a fixed 16 or 32
-// bytes at once: the bytes past `size` land where the next entry goes and
-// are overwritten by it.
-void CopyEntries(uint8_t* to, const uint8_t* from, int count, int size, int stride) {
-  if (stride == size) {
+// Copies `count` entries of `size` bytes from `from`, where they lie
+// `from_stride` bytes apart, to `to`, where they go `to_stride` bytes apart
+// (both at least `size`). Index pages hold hundreds of short entries, so
+// while both sides have room the copy moves a fixed 16 or 32 bytes at once:
+// the bytes past `size` land in the gap after the entry or where the next
+// entry goes, and the next entry's copy overwrites them. So the gaps of
+// `to` hold no meaning afterwards.
+void CopyEntries(uint8_t* to, int to_stride, const uint8_t* from, int from_stride, int count,
+                 int size) {
+  if (count <= 0) return;
+  if (to_stride == size && from_stride == size) {
     std::memcpy(to, from, static_cast<size_t>(count) * size);
     return;
   }
-  const int64_t source_end = int64_t{count} * stride;
-  const int64_t target_end = int64_t{count} * size;
+  const int64_t source_end = int64_t{count} * from_stride;
+  const int64_t target_end = int64_t{count} * to_stride;
   int i = 0;
   auto fixed = [&](auto width) {
     constexpr int64_t kWidth = decltype(width)::value;
-    for (; i < count && int64_t{i} * stride + kWidth <= source_end &&
-           int64_t{i} * size + kWidth <= target_end;
+    for (; i < count && int64_t{i} * from_stride + kWidth <= source_end &&
+           int64_t{i} * to_stride + kWidth <= target_end;
          ++i) {
-      std::memcpy(to + static_cast<ptrdiff_t>(i) * size, from + static_cast<ptrdiff_t>(i) * stride,
-                  kWidth);
+      std::memcpy(to + static_cast<ptrdiff_t>(i) * to_stride,
+                  from + static_cast<ptrdiff_t>(i) * from_stride, kWidth);
     }
   };
   if (size <= 16) {
@@ -84,8 +88,8 @@ void CopyEntries(uint8_t* to, const uint8_t* from, int count, int size, int stri
     fixed(std::integral_constant<int64_t, 32>{});
   }
   for (; i < count; ++i) {
-    std::memcpy(to + static_cast<ptrdiff_t>(i) * size, from + static_cast<ptrdiff_t>(i) * stride,
-                static_cast<size_t>(size));
+    std::memcpy(to + static_cast<ptrdiff_t>(i) * to_stride,
+                from + static_cast<ptrdiff_t>(i) * from_stride, static_cast<size_t>(size));
   }
 }
 
@@ -112,6 +116,20 @@ TEntryShape CompressedEntryShape(const TPageFormat& f, const uint8_t* previous,
 }
 
 TPage::TPage(int32_t offset, const TPageFormat& format) : offset_(offset), format_(format) {}
+
+void TPage::Reuse(int32_t offset, const TPageFormat& format) {
+  offset_ = offset;
+  format_ = format;
+  page_type_ = kRootBranchPage;
+  prev_page_ = 0;
+  next_page_ = 0;
+  count_ = 0;
+  data_.clear();
+  used_bytes_ = 0;
+  modified_ = false;
+  counts_only_ = false;
+  pins_ = 0;
+}
 
 void TPage::SetPageType(uint8_t page_type) {
   page_type_ = page_type;
@@ -295,7 +313,7 @@ bool TPage::Encode(uint8_t* bytes) const {
   uint8_t* out = bytes + kPageHeaderSize;
   if (!IsCompressedLeaf()) {
     int size = IsLeaf() ? k + kRefSize : k + 2 * kRefSize;
-    CopyEntries(out, data_.data(), count_, size, Stride());
+    CopyEntries(out, size, data_.data(), Stride(), count_, size);
     out += static_cast<ptrdiff_t>(count_) * size;
     std::memset(out, 0, static_cast<size_t>(bytes + kIndexPageSize - out));
     return true;
@@ -351,10 +369,13 @@ bool TPage::Decode(const uint8_t* bytes) {
   if (!IsCompressedLeaf()) {
     int size = IsLeaf() ? k + kRefSize : k + 2 * kRefSize;
     if (count * size > kPageEntryArea) return fail();
-    data_.assign(static_cast<size_t>(count) * Stride(), 0);
-    // A leaf entry has no count: its last 4 bytes stay zero.
-    for (int i = 0; i < count; ++i, in += size)
-      std::memcpy(Entry(i), in, size);
+    data_.resize(static_cast<size_t>(count) * Stride());
+    CopyEntries(data_.data(), Stride(), in, size, count, size);
+    // A leaf entry has no count: it is kept as zero.
+    if (IsLeaf()) {
+      for (int i = 0; i < count; ++i)
+        StoreI32(Entry(i) + k + kRefSize, 0);
+    }
     count_ = count;
     return true;
   }

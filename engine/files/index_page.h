@@ -70,6 +70,9 @@ class TPageRef;
 class TPage {
  public:
   TPage(int32_t offset, const TPageFormat& format);
+  // Makes an evicted page an empty, clean, unpinned page at `offset`; its
+  // memory serves again.
+  void Reuse(int32_t offset, const TPageFormat& format);
 
   // The page's identity: its file offset.
   int32_t Offset() const { return offset_; }

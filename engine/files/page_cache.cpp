@@ -53,10 +53,19 @@ TPageRef TPageCache::Pin(TPage* page) {
   return TPageRef(page);
 }
 
+std::unique_ptr<TPage> TPageCache::NewPage(int32_t offset) {
+  if (!spare_) return std::make_unique<TPage>(offset, format_);
+  std::unique_ptr<TPage> page = std::move(spare_);
+  page->Reuse(offset, format_);
+  return page;
+}
+
 bool TPageCache::EvictOne() {
   for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
     if ((*it)->pins_ == 0 && !(*it)->IsModified()) {
       assert(!(*it)->IsOverfull());
+      // Its memory serves the next page read.
+      spare_ = std::move(*it);
       pages_.erase(std::next(it).base());
       return true;
     }
@@ -82,10 +91,10 @@ void TPageCache::MakeRoom() {
 TPageRef TPageCache::Fetch(int32_t offset) {
   if (TPage* page = Find(offset)) return Pin(page);
   MakeRoom();
-  auto page = std::make_unique<TPage>(offset, format_);
-  std::vector<uint8_t> bytes(kIndexPageSize);
-  store_.ReadPage(offset, bytes.data());
-  if (!page->Decode(bytes.data())) store_.Raise(kErrIndexPagesCorrupt);
+  std::unique_ptr<TPage> page = NewPage(offset);
+  uint8_t bytes[kIndexPageSize];
+  store_.ReadPage(offset, bytes);
+  if (!page->Decode(bytes)) store_.Raise(kErrIndexPagesCorrupt);
   pages_.insert(pages_.begin(), std::move(page));
   assert(Size() <= kCapacity || std::all_of(pages_.begin(), pages_.end(), [](const auto& cached) {
            return cached->pins_ != 0 || cached->IsModified();
@@ -97,7 +106,7 @@ TPageRef TPageCache::Create(int32_t offset) {
   TPage* page = Find(offset);
   if (page == nullptr) {
     MakeRoom();
-    pages_.insert(pages_.begin(), std::make_unique<TPage>(offset, format_));
+    pages_.insert(pages_.begin(), NewPage(offset));
     page = pages_.front().get();
   }
   // A page made anew has no user yet: a pin would be a reference into the

@@ -74,10 +74,13 @@ class TPageCache {
   // Makes room for one more page.
   void MakeRoom();
   bool EvictOne();
+  // A page object for `offset`: the last evicted one when there is one.
+  std::unique_ptr<TPage> NewPage(int32_t offset);
 
   TPageStore& store_;
   TPageFormat format_;
   std::vector<std::unique_ptr<TPage>> pages_;  // most recently used first
+  std::unique_ptr<TPage> spare_;
 };
 
 }  // namespace cairn
