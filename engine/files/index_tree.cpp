@@ -210,17 +210,23 @@ int TIndexTree::ChildFor(const TPage& page, const uint8_t* key) const {
 
 TIndexTree::TSearch TIndexTree::Descend(const uint8_t* key, TPath& path) {
   // The same key in the same state of the tree leads the same way: a write
-  // checks a key's uniqueness, then inserts it.
-  if (memo_generation_ == generation_ &&
-      std::memcmp(memo_key_.data(), key, static_cast<size_t>(format_.KeyLength)) == 0) {
-    path = memo_path_;
-    return memo_search_;
+  // checks its keys (the old one is there, the new one is not), then changes
+  // the tree along the same paths.
+  for (TDescent& memo : memos_) {
+    if (memo.generation == generation_ &&
+        std::memcmp(memo.key.data(), key, static_cast<size_t>(format_.KeyLength)) == 0) {
+      path = memo.path;
+      return memo.search;
+    }
   }
   TSearch search = DescendFromRoot(key, path);
-  memo_key_.assign(key, key + format_.KeyLength);
-  memo_path_ = path;
-  memo_search_ = search;
-  memo_generation_ = generation_;
+  // The older of the two remembered descents gives way.
+  std::swap(memos_[0], memos_[1]);
+  TDescent& memo = memos_[0];
+  memo.key.assign(key, key + format_.KeyLength);
+  memo.path = path;
+  memo.search = search;
+  memo.generation = generation_;
   return search;
 }
 

@@ -26,6 +26,7 @@
 // from the root.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -138,10 +139,11 @@ class TIndexTree {
 
   // Pages: the tree's cache, and checked access for verification and tests.
   TPageCache& Cache() { return cache_; }
-  // A page fetched this way may be changed by its user: the memo of the
-  // last descent no longer holds.
+  // A page fetched this way may be changed by its user: the remembered
+  // descents no longer hold.
   TPageRef FetchPage(int32_t offset) {
-    memo_generation_ = 0;
+    for (TDescent& memo : memos_)
+      memo.generation = 0;
     return Fetch(offset);
   }
   // Pages on this index's free chain, counting at most `limit`.
@@ -223,11 +225,15 @@ class TIndexTree {
   TPageFormat format_;
   TKeyComparer comparer_;
   TPageCache cache_;
-  // The last descent, valid while the generation is the one it was made in.
-  std::vector<uint8_t> memo_key_;
-  TPath memo_path_;
-  TSearch memo_search_;
-  uint64_t memo_generation_ = 0;
+  // The last two descents, each valid while the generation is the one it
+  // was made in.
+  struct TDescent {
+    std::vector<uint8_t> key;
+    TPath path;
+    TSearch search;
+    uint64_t generation = 0;
+  };
+  std::array<TDescent, 2> memos_;
 };
 
 }  // namespace cairn

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <numeric>
 
 #include "engine/core/byte_order.h"
 #include "engine/core/cairn_error.h"
@@ -12,6 +13,7 @@
 #include "engine/files/data_file.h"
 #include "engine/files/field_types.h"
 #include "engine/files/record_header.h"
+#include "engine/files/table_verifier.h"
 #include "tests/support/counting_file_system.h"
 #include "tests/support/raised.h"
 #include "tests/support/table_fixture.h"
@@ -258,6 +260,122 @@ TEST_F(TableWriteTest, IndexOrderReadsFetchConsecutiveRecordsTogether) {
     table_->ReadRecordAlongIndex(titles, at, false, record.data());
   }
   EXPECT_EQ(counting.CountsFor(".DAT").content_reads, (400 + per_read - 1) / per_read);
+}
+
+// Titles in an order that has nothing to do with the records' numbers.
+std::string ScatteredTitle(int i, int count) {
+  char title[16];
+  std::snprintf(title, sizeof title, "t%04d", (i * 7919) % count);
+  return title;
+}
+
+TEST_F(TableWriteTest, PhysicalReadAheadServesWalksWhileALookupReadsItsRecordAlone) {
+  Open();
+  const int count = 1200;
+  for (int i = 0; i < count; ++i)
+    Insert("c" + std::to_string(i));
+  const int64_t record_size = table_->RecordSize();
+  const int per_read = static_cast<int>(32767 / record_size);
+  ASSERT_LT(per_read, count / 2);
+  std::vector<int32_t> forward(count);
+  std::iota(forward.begin(), forward.end(), 1);
+  std::vector<int32_t> backward(forward.rbegin(), forward.rend());
+  // A walk's first miss reads one record; the misses that continue it read
+  // ahead. Lookups far apart read their own record each.
+  const int walk_reads = 1 + (count - 1 + per_read - 1) / per_read;
+  struct Case {
+    const char* name;
+    std::vector<int32_t> order;
+    int reads;
+    int64_t bytes;
+  };
+  const Case cases[] = {
+      {"forward walk", forward, walk_reads, count * record_size},
+      {"backward walk", backward, walk_reads, count * record_size},
+      {"lookups", {1, 600, 100, 1100, 500}, 5, 5 * record_size},
+  };
+  std::vector<uint8_t> record(static_cast<size_t>(record_size));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table_->CloseTable();
+    testing::TCountingFileSystem counting;
+    table_->OpenTable();
+    counting.Reset();
+    for (int32_t n : c.order) {
+      table_->ReadRecord(n, record.data());
+      ASSERT_EQ(RecordNumberOf(record.data()), n);
+    }
+    EXPECT_EQ(counting.CountsFor(".DAT").content_reads, c.reads);
+    EXPECT_EQ(counting.CountsFor(".DAT").content_bytes, c.bytes);
+  }
+}
+
+TEST_F(TableWriteTest, AWalkAlongAnIndexReadsScatteredRecordsInBatchesUnderOneLockEach) {
+  Open();
+  const int count = 1200;
+  for (int i = 0; i < count; ++i)
+    Insert("c" + std::to_string(i), ScatteredTitle(i, count));
+  table_->CloseTable();
+  testing::TCountingFileSystem counting;
+  table_->OpenTable();
+  counting.Reset();
+  TIndexTree& titles = table_->Indexes().Tree(2);
+  std::vector<uint8_t> record(static_cast<size_t>(table_->RecordSize()));
+  int visited = 0;
+  TIndexPosition at;
+  for (bool ok = titles.First(at); ok; ok = titles.Next(at)) {
+    table_->ReadRecordAlongIndex(titles, at, true, record.data());
+    ASSERT_EQ(RecordNumberOf(record.data()), at.RecordNo);
+    ++visited;
+  }
+  EXPECT_EQ(visited, count);
+  // Each operation that misses takes the read lock (one byte of the index
+  // file) and reads the next 64 entries' records.
+  EXPECT_EQ(counting.CountsFor(".IDX").locks, (count + 63) / 64);
+
+  // A lookup in the middle of the index reads its own record alone.
+  table_->CloseTable();
+  table_->OpenTable();
+  counting.Reset();
+  std::vector<uint8_t> wanted = Record("c299", ScatteredTitle(299, count));
+  SetRecordId(wanted.data(), 300);
+  std::vector<uint8_t> key = table_->Indexes().BuildKey(2, wanted.data());
+  ASSERT_TRUE(titles.FindExact(key.data(), &at));
+  table_->ReadRecordAlongIndex(titles, at, true, record.data());
+  EXPECT_EQ(RecordNumberOf(record.data()), 300);
+  EXPECT_EQ(counting.CountsFor(".DAT").content_reads, 1);
+  EXPECT_EQ(counting.CountsFor(".DAT").content_bytes, table_->RecordSize());
+}
+
+TEST_F(TableWriteTest, BranchPagesWhoseOnlyChangeIsACountWriteThoseBytesAndStayConsistent) {
+  Open();
+  const int count = 1200;
+  for (int i = 0; i < count; ++i)
+    Insert("c" + std::to_string(1000 + i), ScatteredTitle(i, count));
+  for (int index : {0, 1, 2, kSysDeletedIndex})
+    ASSERT_GE(table_->Indexes().Tree(index).Height(), 2) << index;
+  table_->CloseTable();
+  testing::TCountingFileSystem counting;
+  table_->OpenTable();
+  // Inserts and deletes in the middle of the keys change counts on the
+  // branch pages above them; those pages go out as a few bytes each.
+  counting.Reset();
+  Insert("c1600x", "t0600x");
+  table_->DeleteRecord(700);
+  testing::TCountingFileSystem::TCounts idx = counting.CountsFor(".IDX");
+  EXPECT_LT(idx.bytes_written, int64_t{idx.writes} * kIndexPageSize);
+  EXPECT_NE(idx.bytes_written % kIndexPageSize, 0);
+  table_->CloseTable();
+
+  // Read back from the files: every count agrees with the leaves under it,
+  // and every index holds the live records.
+  EXPECT_EQ(TTableVerifier(*table_).Run(), std::vector<std::string>{});
+  table_->OpenTable();
+  for (int index : {0, 1, 2}) {
+    EXPECT_EQ(table_->Indexes().Tree(index).EntryCount(), count) << index;
+    EXPECT_EQ(Entries(index).size(), static_cast<size_t>(count)) << index;
+  }
+  EXPECT_EQ(table_->Indexes().Tree(kSysDeletedIndex).EntryCount(), count + 1);
 }
 
 }  // namespace

@@ -10,11 +10,15 @@ class TCountingFile : public TWrappingFile {
 
   TFileStatus ReadAt(uint64_t offset, void* data, size_t count, size_t* done) override {
     ++counts_->reads;
-    if (count > 4) ++counts_->content_reads;
+    if (count > 4) {
+      ++counts_->content_reads;
+      counts_->content_bytes += static_cast<int64_t>(count);
+    }
     return TWrappingFile::ReadAt(offset, data, count, done);
   }
   TFileStatus WriteAt(uint64_t offset, const void* data, size_t count) override {
     ++counts_->writes;
+    counts_->bytes_written += static_cast<int64_t>(count);
     return TWrappingFile::WriteAt(offset, data, count);
   }
   TFileStatus Lock(uint64_t start, uint64_t length) override {
@@ -37,6 +41,8 @@ TCountingFileSystem::TCounts TCountingFileSystem::CountsFor(const std::string& s
       total.writes += counts.writes;
       total.content_reads += counts.content_reads;
       total.locks += counts.locks;
+      total.content_bytes += counts.content_bytes;
+      total.bytes_written += counts.bytes_written;
     }
   }
   return total;

@@ -3,6 +3,7 @@
 // for as long as it lives.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +20,9 @@ class TCountingFileSystem : public TWrappingFileSystem {
     // Reads of more than the 4-byte change counter that change detection
     // reads.
     int content_reads = 0;
-    int locks = 0;  // lock attempts, successful or not
+    int locks = 0;              // lock attempts, successful or not
+    int64_t content_bytes = 0;  // bytes asked for by the content reads
+    int64_t bytes_written = 0;
   };
 
   // Counts for files whose name ends with `suffix` (e.g. ".DAT").
