@@ -85,6 +85,22 @@ class TableWriteTest : public ::testing::Test {
     return entries;
   }
 
+  // Reads every record along the Title index (index 2), forwards or
+  // backwards, each checked to be the one its entry names; returns how many.
+  int WalkTitles(bool forward) {
+    TIndexTree& titles = table_->Indexes().Tree(2);
+    std::vector<uint8_t> record(static_cast<size_t>(table_->RecordSize()));
+    int visited = 0;
+    TIndexPosition at;
+    for (bool ok = forward ? titles.First(at) : titles.Last(at); ok;
+         ok = forward ? titles.Next(at) : titles.Prior(at)) {
+      table_->ReadRecordAlongIndex(titles, at, forward, record.data());
+      EXPECT_EQ(RecordNumberOf(record.data()), at.RecordNo);
+      ++visited;
+    }
+    return visited;
+  }
+
   std::vector<uint8_t> FileBytes() {
     std::vector<uint8_t> all;
     for (const char* ext : {".DAT", ".IDX", ".BLB"}) {
@@ -239,16 +255,7 @@ TEST_F(TableWriteTest, IndexOrderReadsFetchConsecutiveRecordsTogether) {
   testing::TCountingFileSystem counting;
   table_->OpenTable();
   counting.Reset();
-  TIndexTree& titles = table_->Indexes().Tree(2);
-  std::vector<uint8_t> record(static_cast<size_t>(table_->RecordSize()));
-  int visited = 0;
-  TIndexPosition at;
-  for (bool ok = titles.First(at); ok; ok = titles.Next(at)) {
-    table_->ReadRecordAlongIndex(titles, at, true, record.data());
-    EXPECT_EQ(RecordNumberOf(record.data()), at.RecordNo);
-    ++visited;
-  }
-  EXPECT_EQ(visited, 400);
+  EXPECT_EQ(WalkTitles(true), 400);
   int per_read = 32767 / table_->RecordSize();
   EXPECT_EQ(counting.CountsFor(".DAT").content_reads, (400 + per_read - 1) / per_read);
 
@@ -256,9 +263,7 @@ TEST_F(TableWriteTest, IndexOrderReadsFetchConsecutiveRecordsTogether) {
   table_->CloseTable();
   table_->OpenTable();
   counting.Reset();
-  for (bool ok = titles.Last(at); ok; ok = titles.Prior(at)) {
-    table_->ReadRecordAlongIndex(titles, at, false, record.data());
-  }
+  EXPECT_EQ(WalkTitles(false), 400);
   EXPECT_EQ(counting.CountsFor(".DAT").content_reads, (400 + per_read - 1) / per_read);
 }
 
@@ -319,16 +324,7 @@ TEST_F(TableWriteTest, AWalkAlongAnIndexReadsScatteredRecordsInBatchesUnderOneLo
   testing::TCountingFileSystem counting;
   table_->OpenTable();
   counting.Reset();
-  TIndexTree& titles = table_->Indexes().Tree(2);
-  std::vector<uint8_t> record(static_cast<size_t>(table_->RecordSize()));
-  int visited = 0;
-  TIndexPosition at;
-  for (bool ok = titles.First(at); ok; ok = titles.Next(at)) {
-    table_->ReadRecordAlongIndex(titles, at, true, record.data());
-    ASSERT_EQ(RecordNumberOf(record.data()), at.RecordNo);
-    ++visited;
-  }
-  EXPECT_EQ(visited, count);
+  EXPECT_EQ(WalkTitles(true), count);
   // Each operation that misses takes the read lock (one byte of the index
   // file) and reads the next 64 entries' records.
   EXPECT_EQ(counting.CountsFor(".IDX").locks, (count + 63) / 64);
@@ -340,7 +336,10 @@ TEST_F(TableWriteTest, AWalkAlongAnIndexReadsScatteredRecordsInBatchesUnderOneLo
   std::vector<uint8_t> wanted = Record("c299", ScatteredTitle(299, count));
   SetRecordId(wanted.data(), 300);
   std::vector<uint8_t> key = table_->Indexes().BuildKey(2, wanted.data());
+  TIndexTree& titles = table_->Indexes().Tree(2);
+  TIndexPosition at;
   ASSERT_TRUE(titles.FindExact(key.data(), &at));
+  std::vector<uint8_t> record(static_cast<size_t>(table_->RecordSize()));
   table_->ReadRecordAlongIndex(titles, at, true, record.data());
   EXPECT_EQ(RecordNumberOf(record.data()), 300);
   EXPECT_EQ(counting.CountsFor(".DAT").content_reads, 1);
