@@ -1,7 +1,8 @@
 // Inserts into one table from 1, 2 and 4 processes at once, through the
 // table component with the program's lock settings: the throughput the
-// multi-user protocol gives. The worker processes are this program again.
-// The summary gives the throughput of four processes against one's.
+// multi-user protocol gives. The worker processes are this program again,
+// 10,000 posts each, so that starting a process weighs little. The summary
+// gives the throughput of four processes against one's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,7 +22,7 @@
 namespace cairn::bench {
 namespace {
 
-constexpr int kRecordsPerProcess = 2000;
+constexpr int kRecordsPerProcess = 10000;
 constexpr char kWorkerFlag[] = "--insert-worker";
 
 // A worker: `count` records appended one by one, each posted on its own.
