@@ -218,6 +218,8 @@ QWidget* Tmainform::CreateTopBar() {
                           QStyle::SP_FileDialogDetailedView, panel1_);
   for (int i = 0; i < 4; ++i)
     layout->addWidget(speed_buttons_[i]);
+  connect(speed_buttons_[0], &QToolButton::clicked, this, Command([this] { SpeedButton1Click(); }));
+  connect(speed_buttons_[1], &QToolButton::clicked, this, Command([this] { SpeedButton2Click(); }));
   connect(speed_buttons_[2], &QToolButton::clicked, this, Command([this] { SpeedButton3Click(); }));
   connect(speed_buttons_[3], &QToolButton::clicked, this, Command([this] { SpeedButton4Click(); }));
   layout->addStretch();
