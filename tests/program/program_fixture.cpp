@@ -21,6 +21,7 @@
 #include "ui/engine_text.h"
 #include "ui/file_list_box.h"
 #include "ui/password_edit.h"
+#include "ui/printer.h"
 #include "ui/status_bar.h"
 #include "users/get_user_form2.h"
 
@@ -51,6 +52,9 @@ TProgramTest::TProgramTest() {
   qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
   settings_ = config + QStringLiteral("/ombrel2.ini");
   SetProgramFolder(progpath_);
+  // Printouts become PDF files, also where a printer is installed.
+  SetPrintToPdfOnly(true);
+  SetPdfFolder(QString());
 }
 
 TProgramTest::~TProgramTest() {
@@ -119,6 +123,23 @@ void TProgramTest::MakeLog(const QString& name, const std::vector<TLogRecord>& r
     ASSERT_TRUE(QFile::copy(progpath_ + QStringLiteral("datamast") + QLatin1String(extension),
                             data_ + QLatin1Char('/') + name + QLatin1String(extension)));
   }
+  FillLog(name, records);
+}
+
+void TProgramTest::MakeLog(const QString& name, const cairn::TTableDef& definition,
+                           const std::vector<TLogRecord>& records) {
+  QString base = data_ + QLatin1Char('/') + name;
+  cairn::CreateTable(ToEnginePath(base), definition);
+  // The list of logs shows ".dat" files; the engine names them in capitals.
+  for (const char* extension : {"dat", "idx", "blb"}) {
+    QString lower = QLatin1String(extension);
+    ASSERT_TRUE(
+        QFile::rename(base + QLatin1Char('.') + lower.toUpper(), base + QLatin1Char('.') + lower));
+  }
+  FillLog(name, records);
+}
+
+void TProgramTest::FillLog(const QString& name, const std::vector<TLogRecord>& records) {
   cairn::TCairnTable table;
   table.SetTableName(ToEnginePath(data_ + QLatin1Char('/') + name + QStringLiteral(".dat")));
   table.Open();
@@ -136,6 +157,8 @@ void TProgramTest::MakeLog(const QString& name, const std::vector<TLogRecord>& r
           .CreateBlobStream(cairn::bmWrite)
           ->WriteAll(ToEngine(record.description));
     }
+    for (const auto& [field, value] : record.more)
+      table.FieldByName(ToEngine(field)).SetAsString(ToEngine(value));
     table.Post();
   }
   table.Close();
