@@ -37,7 +37,7 @@ Tdelusersform::Tdelusersform(QWidget* parent) : TForm(parent) {
   navigator_ = new TDBNavigator(this);
   navigator_->SetVisibleButtons(1u << nbDelete);
   navigator_->SetDataSource(&source_);
-  navigator_->setFixedHeight(41);
+  navigator_->setFixedSize(90, 41);
   cb_ = new QCheckBox(QStringLiteral("Confirm before deleting"), this);
   cb_->setObjectName(QStringLiteral("cb"));
   cb_->setChecked(true);
@@ -45,7 +45,7 @@ Tdelusersform::Tdelusersform(QWidget* parent) : TForm(parent) {
                            QStringLiteral("Close"), this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grid_, 1);
-  layout->addWidget(navigator_);
+  layout->addWidget(navigator_, 0, Qt::AlignLeft);
   layout->addWidget(cb_);
   layout->addWidget(close_, 0, Qt::AlignHCenter);
   connect(cb_, &QCheckBox::clicked, this, [this] { cbClick(); });
