@@ -9,6 +9,7 @@
 #include "ui/db_navigator.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
+#include "ui/program_look.h"
 #include "users/run_values.h"
 #include "users/user_store.h"
 
@@ -21,7 +22,7 @@ Tdelusersform::Tdelusersform(QWidget* parent) : TForm(parent) {
   setFixedSize(246, 394);
   SetHelpContext(7000);
   QPalette colours = palette();
-  colours.setColor(QPalette::Window, QColor(192, 220, 192));
+  colours.setColor(QPalette::Window, kProgramBackground);
   setPalette(colours);
   setAutoFillBackground(true);
 
