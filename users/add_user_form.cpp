@@ -77,9 +77,7 @@ void Tadduserform::FormShow() {
   bit_btn1_->setEnabled(false);
   PrepareUsersTable(table_);
   table_.SetIndexName("username");
-  if (!UsersTableExists()) {
-    ErrorMessage(QString::fromLatin1(kMissingUsersTable));
-    Application().Terminate();
+  if (UsersTableMissing()) {
     CloseWith(QDialog::Rejected);
     return;
   }

@@ -125,9 +125,7 @@ void Tgetuserform2::FormShow() {
   login_panel_->hide();
   first_user_panel_->hide();
   PrepareUsersTable(table_);
-  if (!UsersTableExists()) {
-    ErrorMessage(QString::fromLatin1(kMissingUsersTable));
-    Application().Terminate();
+  if (UsersTableMissing()) {
     CloseWith(QDialog::Rejected);
     return;
   }

@@ -7,6 +7,7 @@
 
 #include "engine/dataset/field.h"
 #include "engine/table/cairn_table.h"
+#include "ui/application.h"
 #include "ui/dialog_service.h"
 #include "ui/engine_text.h"
 #include "users/run_values.h"
@@ -19,6 +20,13 @@ QString UsersTablePath() {
 
 bool UsersTableExists() {
   return QFileInfo(UsersTablePath()).isFile();
+}
+
+bool UsersTableMissing() {
+  if (UsersTableExists()) return false;
+  ErrorMessage(QString::fromLatin1(kMissingUsersTable));
+  Application().Terminate();
+  return true;
 }
 
 void PrepareUsersTable(cairn::TCairnTable& table) {

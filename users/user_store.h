@@ -28,6 +28,10 @@ bool NewUserEntriesValid(QLineEdit& name, QLineEdit& password, QLineEdit& again)
 bool InsertUser(cairn::TCairnTable& users, const QString& name, const QString& password,
                 bool admin);
 
+// When the users table is missing: shows "Bad or missing file: sys1.dat.
+// Reinstall the program.", asks the program to end and answers true.
+bool UsersTableMissing();
+
 // progpath + "sys1.dat", and whether that file exists.
 QString UsersTablePath();
 bool UsersTableExists();
