@@ -201,6 +201,21 @@ QString TProgramTest::Setting(const QString& section, const QString& key) const 
   return TProfileFile(settings_).ReadString(section, key, QString());
 }
 
+QStringList TProgramTest::StoredUsers() const {
+  cairn::TCairnTable users;
+  users.SetTableName(ToEnginePath(progpath_ + QStringLiteral("sys1.dat")));
+  users.Open();
+  users.SetIndexName("username");
+  QStringList rows;
+  for (users.First(); !users.Eof(); users.Next()) {
+    rows << FromEngine(users.FieldByName("username").AsString()) + QLatin1Char('/') +
+                FromEngine(users.FieldByName("password").AsString()) + QLatin1Char('/') +
+                (users.FieldByName("admin").AsBoolean() ? QStringLiteral("admin")
+                                                        : QStringLiteral("user"));
+  }
+  return rows;
+}
+
 void TProgramTest::Click(QAbstractButton* button) {
   ASSERT_TRUE(button->isVisible()) << button->text().toStdString();
   QTest::mouseClick(button, Qt::LeftButton);

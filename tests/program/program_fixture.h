@@ -96,6 +96,10 @@ class TProgramTest : public ::testing::Test {
   // A value of the settings file, "" when it has none.
   QString Setting(const QString& section, const QString& key) const;
 
+  // The users table's records as "name/password/admin" or ".../user", in
+  // name order.
+  QStringList StoredUsers() const;
+
   // Clicks a button as the user does.
   static void Click(QAbstractButton* button);
   // Saves a picture of `widget` in the build folder for people to look at.
