@@ -8,6 +8,7 @@ namespace ombrel {
 namespace {
 
 int show_delay = 700;
+constexpr qint64 kUpdateMilliseconds = 20;
 
 }  // namespace
 
@@ -27,6 +28,10 @@ TWorkProgress::TWorkProgress(QWidget* parent, const QString& label, int total)
 TWorkProgress::~TWorkProgress() = default;
 
 bool TWorkProgress::Step(int done) {
+  // Now and then: looking at the window system after every step would cost
+  // more than the steps.
+  if (since_update_.isValid() && since_update_.elapsed() < kUpdateMilliseconds) return true;
+  since_update_.start();
   // Pending paints and timers run; the user's input waits, except in the
   // progress window itself (which handles it while it is shown).
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -4,6 +4,7 @@
 // program painting and offers Cancel.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
@@ -28,6 +29,7 @@ class TWorkProgress {
 
  private:
   std::unique_ptr<QProgressDialog> dialog_;
+  QElapsedTimer since_update_;
 };
 
 }  // namespace ombrel

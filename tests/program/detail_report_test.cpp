@@ -50,11 +50,10 @@ class DetailReportTest : public TPrintTest {
 };
 
 TEST_F(DetailReportTest, EachRecordPrintsOnAPageOfItsOwnFromThePreview) {
-  MakeLog(QStringLiteral("Ideas"), {Record(QStringLiteral("First idea"), QStringLiteral("One")),
-                                    Record(QStringLiteral("Second idea"), QStringLiteral("Two")),
-                                    Record(QStringLiteral("Third idea"), QStringLiteral("Three"))});
-  Main().FileListBox1()->Update();
-  OpenLog(QStringLiteral("Ideas.dat"));
+  OpenNewLog(QStringLiteral("Ideas"),
+             {Record(QStringLiteral("First idea"), QStringLiteral("One")),
+              Record(QStringLiteral("Second idea"), QStringLiteral("Two")),
+              Record(QStringLiteral("Third idea"), QStringLiteral("Three"))});
   QString pdf = PdfPath(QStringLiteral("report"));
   bool table2_open_in_preview = false;
   PreviewReport([&](TReportPreview& preview) {
@@ -148,9 +147,8 @@ TEST_F(DetailReportTest, OfSevenVisibleColumnsTheFirstSixPrint) {
 }
 
 TEST_F(DetailReportTest, TheDescriptionFollowsTheLastRowInUse) {
-  MakeLog(QStringLiteral("Ideas"), {Record(QStringLiteral("Placed"), QStringLiteral("Described"))});
-  Main().FileListBox1()->Update();
-  OpenLog(QStringLiteral("Ideas.dat"));
+  OpenNewLog(QStringLiteral("Ideas"),
+             {Record(QStringLiteral("Placed"), QStringLiteral("Described"))});
   struct TCase {
     const char* toggle;  // the column whose visibility changes first
     int rows_in_use;
@@ -185,10 +183,8 @@ TEST_F(DetailReportTest, ALongDescriptionGrowsOntoTheNextPage) {
   QStringList lines;
   for (int i = 1; i <= 80; ++i)
     lines << QStringLiteral("Line %1 of a long description").arg(i, 3, 10, QLatin1Char('0'));
-  MakeLog(QStringLiteral("Ideas"), {Record(QStringLiteral("Long"), lines.join('\n')),
-                                    Record(QStringLiteral("Short"), QStringLiteral("Brief"))});
-  Main().FileListBox1()->Update();
-  OpenLog(QStringLiteral("Ideas.dat"));
+  OpenNewLog(QStringLiteral("Ideas"), {Record(QStringLiteral("Long"), lines.join('\n')),
+                                       Record(QStringLiteral("Short"), QStringLiteral("Brief"))});
   QString pdf = PdfPath(QStringLiteral("long"));
   int preview_pages = 0;
   PrintReport(pdf, &preview_pages);
@@ -212,9 +208,7 @@ TEST_F(DetailReportTest, ALongDescriptionGrowsOntoTheNextPage) {
 }
 
 TEST_F(DetailReportTest, AnEmptyLogShowsOneEmptyPage) {
-  MakeLog(QStringLiteral("Empty"), {});
-  Main().FileListBox1()->Update();
-  OpenLog(QStringLiteral("Empty.dat"));
+  OpenNewLog(QStringLiteral("Empty"), {});
   QString pdf = PdfPath(QStringLiteral("empty"));
   int preview_pages = 0;
   PrintReport(pdf, &preview_pages);

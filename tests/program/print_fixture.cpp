@@ -88,17 +88,13 @@ void TPrintTest::MoveColumn(const QString& field, int to) {
 }
 
 QString TPrintTest::DateText(int year, int month, int day) {
-  return FromEngine(cairn::DateToText(cairn::EncodeDayNumber(year, month, day),
-                                      cairn::TFormatSettings::Process()));
+  return TProgramTest::DateText(cairn::EncodeDayNumber(year, month, day));
 }
 
-QString TPrintTest::Today(int offset) {
-  int year, month, day;
-  cairn::DecodeDayNumber(cairn::LocalNow().day_number + offset, &year, &month, &day);
-  return QStringLiteral("%1-%2-%3")
-      .arg(year)
-      .arg(month, 2, 10, QLatin1Char('0'))
-      .arg(day, 2, 10, QLatin1Char('0'));
+void TPrintTest::OpenNewLog(const QString& name, const std::vector<TLogRecord>& records) {
+  MakeLog(name, records);
+  Main().FileListBox1()->Update();
+  OpenLog(name + QStringLiteral(".dat"));
 }
 
 void TPrintTest::OpenReminderLog() {
@@ -110,9 +106,7 @@ void TPrintTest::OpenReminderLog() {
     // 99: no remind date.
     if (titles[i].second != 99) records[i].remind_date = Today(titles[i].second);
   }
-  MakeLog(QStringLiteral("Reminders"), records);
-  Main().FileListBox1()->Update();
-  OpenLog(QStringLiteral("Reminders.dat"));
+  OpenNewLog(QStringLiteral("Reminders"), records);
 }
 
 QStringList TPrintTest::RemindedTitles() {

@@ -39,8 +39,8 @@ class TPrintTest : public TProgramTest {
   void MoveColumn(const QString& field, int to);
   // A date as the program shows it.
   static QString DateText(int year, int month, int day);
-  // A date `offset` days from today, as TLogRecord takes it.
-  static QString Today(int offset);
+  // Makes a log of `records` and opens it.
+  void OpenNewLog(const QString& name, const std::vector<TLogRecord>& records);
 
   // A log "Reminders" (open): five records with remind dates around today,
   // titled in mixed letter case, made in another order than by title.

@@ -33,12 +33,6 @@ const char kFormattedDescription[] =
 class PrintSelectedTest : public TPrintTest {
  protected:
   void SetUp() override { StartAsNewAdmin(); }
-  // A log of one record or more, open on its first.
-  void OpenPlans(const std::vector<TLogRecord>& records) {
-    MakeLog(QStringLiteral("Plans"), records);
-    Main().FileListBox1()->Update();
-    OpenLog(QStringLiteral("Plans.dat"));
-  }
   static TLogRecord NewPlan() {
     TLogRecord plan;
     plan.title = QStringLiteral("New plan");
@@ -52,7 +46,7 @@ class PrintSelectedTest : public TPrintTest {
 };
 
 TEST_F(PrintSelectedTest, TheFieldLinesComeFirstThenTheDescriptionWithItsFormatting) {
-  OpenPlans({NewPlan()});
+  OpenNewLog(QStringLiteral("Plans"), {NewPlan()});
   QString pdf = PdfPath(QStringLiteral("selected"));
   PrintSelected(pdf);
   ASSERT_TRUE(QFile::exists(pdf));
@@ -99,7 +93,7 @@ TEST_F(PrintSelectedTest, TheFieldLinesComeFirstThenTheDescriptionWithItsFormatt
 TEST_F(PrintSelectedTest, OnlyTheVisibleColumnsPrintInTheGridsOrder) {
   TLogRecord plain = NewPlan();
   plain.description.clear();
-  OpenPlans({plain});
+  OpenNewLog(QStringLiteral("Plans"), {plain});
   struct TStep {
     const char* what;
     std::function<void()> act;
@@ -136,7 +130,7 @@ TEST_F(PrintSelectedTest, ALongDescriptionContinuesOnFurtherPages) {
   for (int i = 1; i <= 150; ++i)
     lines << QStringLiteral("Line %1 of a long description").arg(i, 3, 10, QLatin1Char('0'));
   plan.description = lines.join(QLatin1Char('\n'));
-  OpenPlans({plan});
+  OpenNewLog(QStringLiteral("Plans"), {plan});
   QString pdf = PdfPath(QStringLiteral("long"));
   PrintSelected(pdf);
   int pages = PdfPageCount(pdf);
@@ -156,7 +150,7 @@ TEST_F(PrintSelectedTest, ALongDescriptionContinuesOnFurtherPages) {
 }
 
 TEST_F(PrintSelectedTest, ThePdfFileIsNamedAfterTheJobAndItsFolderIsOfferedAgain) {
-  OpenPlans({NewPlan()});
+  OpenNewLog(QStringLiteral("Plans"), {NewPlan()});
   // Cancelled: nothing is printed and nothing is said.
   Click(Main().SpeedButton(2));
   ASSERT_EQ(Dialogs().FileRequests().size(), 1u);

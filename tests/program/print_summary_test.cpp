@@ -45,9 +45,7 @@ TEST_F(PrintSummaryTest, CellsAreSizedByTheFieldsInAFixedPitchFont) {
   std::vector<TLogRecord> records = Ideas(2);
   records[0].date = QStringLiteral("2001-12-31");
   records[0].priority = 3;
-  MakeLog(QStringLiteral("Ideas"), records);
-  Main().FileListBox1()->Update();
-  OpenLog(QStringLiteral("Ideas.dat"));
+  OpenNewLog(QStringLiteral("Ideas"), records);
   QString pdf = PdfPath(QStringLiteral("summary"));
   PrintSummary(pdf);
 
@@ -118,9 +116,7 @@ TEST_F(PrintSummaryTest, OnlyTheRecordsThatPassTheFilterPrintInTheGridsOrder) {
 }
 
 TEST_F(PrintSummaryTest, AnEmptyLogPrintsTheHeadingOnly) {
-  MakeLog(QStringLiteral("Empty"), {});
-  Main().FileListBox1()->Update();
-  OpenLog(QStringLiteral("Empty.dat"));
+  OpenNewLog(QStringLiteral("Empty"), {});
   QString pdf = PdfPath(QStringLiteral("empty"));
   PrintSummary(pdf);
   EXPECT_EQ(DocumentLines(), QStringList{Heading()});
@@ -133,9 +129,7 @@ TEST_F(PrintSummaryTest, AnEmptyLogPrintsTheHeadingOnly) {
 }
 
 TEST_F(PrintSummaryTest, CancelPrintsNothingAndSummaryOnlyKeepsItsState) {
-  MakeLog(QStringLiteral("Ideas"), Ideas(3));
-  Main().FileListBox1()->Update();
-  OpenLog(QStringLiteral("Ideas.dat"));
+  OpenNewLog(QStringLiteral("Ideas"), Ideas(3));
   std::vector<bool> checked_at_show;
   auto uncheck_and_cancel = [&](QDialog& dialog) {
     auto& options = static_cast<Tprintallform&>(dialog);
@@ -158,9 +152,7 @@ TEST_F(PrintSummaryTest, CancelPrintsNothingAndSummaryOnlyKeepsItsState) {
 }
 
 TEST_F(PrintSummaryTest, CancelInTheProgressWindowStopsTheSummary) {
-  MakeLog(QStringLiteral("Ideas"), Ideas(300));
-  Main().FileListBox1()->Update();
-  OpenLog(QStringLiteral("Ideas.dat"));
+  OpenNewLog(QStringLiteral("Ideas"), Ideas(300));
   TWorkProgress::SetShowDelay(0);
   bool cancelled = false;
   // As soon as the progress window shows, the user presses its Cancel.

@@ -14,6 +14,8 @@
 #include "app/profile_file.h"
 #include "app/program_folder.h"
 #include "engine/core/date_time.h"
+#include "engine/core/format_settings.h"
+#include "engine/core/text_convert.h"
 #include "engine/dataset/field.h"
 #include "engine/dataset/stream.h"
 #include "engine/table/cairn_table.h"
@@ -116,6 +118,19 @@ std::vector<TLogRecord> TProgramTest::Ideas(int count) {
     records.push_back(record);
   }
   return records;
+}
+
+QString TProgramTest::Today(int offset) {
+  int year, month, day;
+  cairn::DecodeDayNumber(cairn::LocalNow().day_number + offset, &year, &month, &day);
+  return QStringLiteral("%1-%2-%3")
+      .arg(year)
+      .arg(month, 2, 10, QLatin1Char('0'))
+      .arg(day, 2, 10, QLatin1Char('0'));
+}
+
+QString TProgramTest::DateText(int32_t day_number) {
+  return FromEngine(cairn::DateToText(day_number, cairn::TFormatSettings::Process()));
 }
 
 void TProgramTest::MakeLog(const QString& name, const std::vector<TLogRecord>& records) {

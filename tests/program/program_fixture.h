@@ -84,6 +84,10 @@ class TProgramTest : public ::testing::Test {
   // `count` records titled "Idea 1", "Idea 2" ... with priorities cycling
   // 1 to 5 and dates running from 2026-01-01.
   static std::vector<TLogRecord> Ideas(int count);
+  // A date `offset` days from today, as TLogRecord takes it.
+  static QString Today(int offset);
+  // A date (an engine day number) as the program shows it.
+  static QString DateText(int32_t day_number);
   // Double-clicks `file_name` in the main window's list of logs.
   void OpenLog(const QString& file_name);
 
