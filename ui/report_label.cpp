@@ -4,8 +4,6 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "ui/field_text.h"
-
 namespace ombrel {
 namespace {
 
@@ -45,10 +43,6 @@ TReportElements TReportLabel::Render(QPaintDevice& device, QSizeF band, qreal to
   TReportElements elements;
   elements.push_back(std::make_unique<TTextElement>(Name(), rect, text, font_, flags));
   return elements;
-}
-
-QString TReportDBText::Text() const {
-  return data_set_ != nullptr ? FieldText(*data_set_, data_field_) : QString();
 }
 
 }  // namespace ombrel

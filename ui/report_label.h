@@ -8,11 +8,8 @@
 
 #include <QFont>
 
+#include "ui/report_data_field.h"
 #include "ui/report_item.h"
-
-namespace cairn {
-class TDataSet;
-}
 
 namespace ombrel {
 
@@ -40,19 +37,11 @@ class TReportLabel : public TReportItem {
   qreal max_width_ = 0;
 };
 
-class TReportDBText : public TReportLabel {
+class TReportDBText : public TReportLabel, public TReportDataField {
  public:
   using TReportLabel::TReportLabel;
 
-  void SetDataSet(const cairn::TDataSet* data_set) { data_set_ = data_set; }
-  const QString& DataField() const { return data_field_; }
-  void SetDataField(const QString& field_name) { data_field_ = field_name; }
-
-  QString Text() const override;
-
- private:
-  const cairn::TDataSet* data_set_ = nullptr;
-  QString data_field_;
+  QString Text() const override { return FieldValueText(); }
 };
 
 }  // namespace ombrel

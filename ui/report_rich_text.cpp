@@ -5,7 +5,6 @@
 #include <QTextDocument>
 #include <memory>
 
-#include "ui/field_text.h"
 #include "ui/rtf_reader.h"
 #include "ui/text_slices.h"
 
@@ -35,7 +34,7 @@ TReportElements TReportRichText::Render(QPaintDevice& device, QSizeF band, qreal
   TDeviceScale scale = TDeviceScale::Of(device);
   auto document = std::make_shared<QTextDocument>();
   document->setDefaultFont(default_font_);
-  ReadRtf(data_set_ != nullptr ? FieldBytes(*data_set_, data_field_) : QByteArray(), *document);
+  ReadRtf(FieldValueBytes(), *document);
   // Laid out as the device measures text, at the item's width.
   document->documentLayout()->setPaintDevice(&device);
   document->setDocumentMargin(0);

@@ -7,21 +7,15 @@
 
 #include <QFont>
 
+#include "ui/report_data_field.h"
 #include "ui/report_item.h"
-
-namespace cairn {
-class TDataSet;
-}
 
 namespace ombrel {
 
-class TReportRichText : public TReportItem {
+class TReportRichText : public TReportItem, public TReportDataField {
  public:
   using TReportItem::TReportItem;
 
-  void SetDataSet(const cairn::TDataSet* data_set) { data_set_ = data_set; }
-  const QString& DataField() const { return data_field_; }
-  void SetDataField(const QString& field_name) { data_field_ = field_name; }
   // The font of text that names none.
   const QFont& DefaultFont() const { return default_font_; }
   void SetDefaultFont(const QFont& font) { default_font_ = font; }
@@ -29,8 +23,6 @@ class TReportRichText : public TReportItem {
   TReportElements Render(QPaintDevice& device, QSizeF band, qreal top) const override;
 
  private:
-  const cairn::TDataSet* data_set_ = nullptr;
-  QString data_field_;
   QFont default_font_;
 };
 
