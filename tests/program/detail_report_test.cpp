@@ -144,6 +144,7 @@ TEST_F(DetailReportTest, OfSevenVisibleColumnsTheFirstSixPrint) {
   EXPECT_GT(added, 3.0);
   EXPECT_NEAR(layout[0].Find(QStringLiteral("rt1"))->Rect().top(),
               kMargin + kDescriptionTop + added, 0.01);
+  SavePdfPage(pdf, 1, QStringLiteral("print_detail_long_title"));
 }
 
 TEST_F(DetailReportTest, TheDescriptionFollowsTheLastRowInUse) {
