@@ -7,7 +7,7 @@
 namespace ombrel {
 namespace {
 
-int show_delay = 700;
+int show_delay = TWorkProgress::kDefaultShowDelay;
 constexpr qint64 kUpdateMilliseconds = 20;
 
 }  // namespace

@@ -25,6 +25,7 @@ class TWorkProgress {
   bool Step(int done);
 
   // How long work goes on before the window appears (tests set 0).
+  static constexpr int kDefaultShowDelay = 700;
   static void SetShowDelay(int milliseconds);
 
  private:

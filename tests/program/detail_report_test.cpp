@@ -208,6 +208,19 @@ TEST_F(DetailReportTest, ALongDescriptionGrowsOntoTheNextPage) {
   SavePdfPage(pdf, 2, QStringLiteral("print_detail_continued"));
 }
 
+TEST_F(DetailReportTest, CancelWhileTheReportIsPreparedShowsNoPreview) {
+  OpenNewLog(QStringLiteral("Ideas"), Ideas(300));
+  TCancelOnProgress cancel;
+  Dialogs().QueueModal(PrintAllOptions(false));
+  Click(Main().SpeedButton(1));
+  EXPECT_TRUE(cancel.Pressed());
+  // Only the options window showed.
+  EXPECT_EQ(Dialogs().ModalWindows().size(), 1u);
+  EXPECT_EQ(Dialogs().UnexpectedModals(), 0);
+  EXPECT_FALSE(Report().table2().Active());
+  EXPECT_TRUE(Dialogs().Messages().empty());
+}
+
 TEST_F(DetailReportTest, AnEmptyLogShowsOneEmptyPage) {
   OpenNewLog(QStringLiteral("Empty"), {});
   QString pdf = PdfPath(QStringLiteral("empty"));

@@ -1,10 +1,12 @@
 #include "tests/program/print_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -21,8 +23,22 @@
 #include "ui/work_progress.h"
 
 namespace ombrel::testing {
-void TPrintTest::TearDown() {
-  TWorkProgress::SetShowDelay(700);
+TCancelOnProgress::TCancelOnProgress() {
+  TWorkProgress::SetShowDelay(0);
+  QObject::connect(&watch_, &QTimer::timeout, [this] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* progress = qobject_cast<QProgressDialog*>(window);
+      if (progress != nullptr && progress->isVisible() && !pressed_) {
+        pressed_ = true;
+        QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+      }
+    }
+  });
+  watch_.start(0);
+}
+
+TCancelOnProgress::~TCancelOnProgress() {
+  TWorkProgress::SetShowDelay(TWorkProgress::kDefaultShowDelay);
 }
 
 TScriptedDialogService::TModalAction TPrintTest::PrintAllOptions(bool summary) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 #include "tests/program/program_fixture.h"
@@ -14,10 +15,23 @@ class TReportPreview;
 
 namespace ombrel::testing {
 
+// While it lives, progress windows show at once, and the user presses
+// Cancel in the first one that shows.
+class TCancelOnProgress {
+ public:
+  TCancelOnProgress();
+  ~TCancelOnProgress();
+  TCancelOnProgress(const TCancelOnProgress&) = delete;
+  TCancelOnProgress& operator=(const TCancelOnProgress&) = delete;
+  bool Pressed() const { return pressed_; }
+
+ private:
+  QTimer watch_;
+  bool pressed_ = false;
+};
+
 class TPrintTest : public TProgramTest {
  protected:
-  void TearDown() override;
-
   // Answers the options window of Print All: "Summary Only" as `summary`,
   // then OK.
   static TScriptedDialogService::TModalAction PrintAllOptions(bool summary);

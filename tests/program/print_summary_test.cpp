@@ -1,15 +1,12 @@
 // Print All, the summary: the options window, fixed-pitch columns sized by
 // the fields, the heading, the records that pass the filter in the grid's
 // order, and the main table's controls around it.
-#include <QApplication>
 #include <QCheckBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTimer>
 
 #include "printing/print_all_form.h"
 #include "printing/print_form.h"
@@ -17,7 +14,6 @@
 #include "tests/program/print_fixture.h"
 #include "ui/db_grid.h"
 #include "ui/engine_text.h"
-#include "ui/work_progress.h"
 
 namespace ombrel::testing {
 namespace {
@@ -153,24 +149,10 @@ TEST_F(PrintSummaryTest, CancelPrintsNothingAndSummaryOnlyKeepsItsState) {
 
 TEST_F(PrintSummaryTest, CancelInTheProgressWindowStopsTheSummary) {
   OpenNewLog(QStringLiteral("Ideas"), Ideas(300));
-  TWorkProgress::SetShowDelay(0);
-  bool cancelled = false;
-  // As soon as the progress window shows, the user presses its Cancel.
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      auto* progress = qobject_cast<QProgressDialog*>(window);
-      if (progress != nullptr && progress->isVisible() && !cancelled) {
-        cancelled = true;
-        Click(progress->findChild<QPushButton*>());
-      }
-    }
-  });
-  watch.start(0);
-  Dialogs().QueueModal(
-      [](QDialog& dialog) { Click(static_cast<Tprintallform&>(dialog).BitBtn1()); });
+  TCancelOnProgress cancel;
+  Dialogs().QueueModal(PrintAllOptions(true));
   Click(Main().SpeedButton(1));
-  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(cancel.Pressed());
   EXPECT_TRUE(Dialogs().FileRequests().empty());
   EXPECT_TRUE(Dialogs().Messages().empty());
   EXPECT_FALSE(Main().table1().ControlsDisabled());
