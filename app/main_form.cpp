@@ -26,16 +26,13 @@
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
 #include "ui/file_list_box.h"
+#include "ui/program_look.h"
 #include "ui/status_bar.h"
 #include "users/get_user_form2.h"
 #include "users/run_values.h"
 
 namespace ombrel {
 namespace {
-
-const QColor kWindowColour(192, 220, 192);
-const QColor kListColour(233, 245, 231);
-const QColor kTextColour(0, 128, 0);
 
 // Runs a handler from a control: errors go to the general error display.
 template <typename THandler>
@@ -60,11 +57,11 @@ TDBGridColumn DesignColumn(const char* field, std::optional<int> width) {
   TDBGridColumn column;
   column.field_name = QString::fromLatin1(field);
   column.width = width;
-  column.color = ColorToTColor(kListColour);
+  column.color = ColorToTColor(kProgramBoxes);
   column.font.name = QStringLiteral("Arial");
   column.font.height = -13;
   column.font.size = 10;
-  column.font.color = ColorToTColor(kTextColour);
+  column.font.color = ColorToTColor(kProgramText);
   column.title_font = column.font;
   return column;
 }
@@ -98,20 +95,9 @@ void Tmainform::FormCreate() {
   setWindowTitle(QStringLiteral("Ombrel"));
   resize(742, 494);
 
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(13);
-  QPalette colours = palette();
-  colours.setColor(QPalette::Window, kWindowColour);
-  colours.setColor(QPalette::Base, kListColour);
-  colours.setColor(QPalette::WindowText, kTextColour);
-  colours.setColor(QPalette::Text, kTextColour);
-  colours.setColor(QPalette::ButtonText, kTextColour);
-
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("client"));
-  central->setAutoFillBackground(true);
-  central->setPalette(colours);
-  central->setFont(font);
+  ApplyProgramLook(*central);
   // Parts of the window without a hint of their own show this one.
   central->setStatusTip(QStringLiteral("Ombrel hint area"));
   setCentralWidget(central);
@@ -218,6 +204,8 @@ QWidget* Tmainform::CreateTopBar() {
                           QStyle::SP_FileDialogDetailedView, panel1_);
   for (int i = 0; i < 4; ++i)
     layout->addWidget(speed_buttons_[i]);
+  connect(speed_buttons_[0], &QToolButton::clicked, this, Command([this] { SpeedButton1Click(); }));
+  connect(speed_buttons_[1], &QToolButton::clicked, this, Command([this] { SpeedButton2Click(); }));
   connect(speed_buttons_[2], &QToolButton::clicked, this, Command([this] { SpeedButton3Click(); }));
   connect(speed_buttons_[3], &QToolButton::clicked, this, Command([this] { SpeedButton4Click(); }));
   layout->addStretch();
@@ -288,7 +276,7 @@ QWidget* Tmainform::CreateRecordArea() {
   small.setPixelSize(11);
   dbnavplus1_->setFont(small);
   QPalette green = dbnavplus1_->palette();
-  green.setColor(QPalette::ButtonText, kTextColour);
+  green.setColor(QPalette::ButtonText, kProgramText);
   dbnavplus1_->setPalette(green);
   dbnavplus1_->SetVisibleButtons((1u << nbFirst) | (1u << nbPrior) | (1u << nbNext) |
                                  (1u << nbLast) | (1u << nbInsert) | (1u << nbDelete) |
@@ -394,34 +382,29 @@ void Tmainform::CreateStorage() {
     return [widget, measure] { return QString::number((widget->*measure)()); };
   };
   auto ignored = [](const QString&) {};
-  form_storage1_->SetAccessor(QStringLiteral("Splitter1.Left"),
-                              {[this] { return QString::number(panel2_width_); }, ignored});
+  // A size the layout keeps: read as it is, restored when it is a positive
+  // number.
+  auto kept = [this](int& size) -> TFormStorage::TAccessor {
+    return {[&size] { return QString::number(size); },
+            [this, &size](const QString& text) {
+              bool ok = false;
+              int value = text.trimmed().toInt(&ok);
+              if (ok && value > 0) size = value;
+              ApplyPanelSizes();
+            }};
+  };
+  form_storage1_->SetAccessor(QStringLiteral("Splitter1.Left"), {kept(panel2_width_).get, ignored});
   form_storage1_->SetAccessor(QStringLiteral("Splitter1.Top"),
                               {shown(splitter1_, &QWidget::y), ignored});
-  form_storage1_->SetAccessor(QStringLiteral("Splitter2.Top"),
-                              {[this] { return QString::number(grid_height_); }, ignored});
+  form_storage1_->SetAccessor(QStringLiteral("Splitter2.Top"), {kept(grid_height_).get, ignored});
   form_storage1_->SetAccessor(QStringLiteral("Splitter2.Left"),
                               {[] { return QStringLiteral("0"); }, ignored});
-  form_storage1_->SetAccessor(QStringLiteral("Panel2.Width"),
-                              {[this] { return QString::number(panel2_width_); },
-                               [this](const QString& text) {
-                                 bool ok = false;
-                                 int width = text.trimmed().toInt(&ok);
-                                 if (ok && width > 0) panel2_width_ = width;
-                                 ApplyPanelSizes();
-                               }});
+  form_storage1_->SetAccessor(QStringLiteral("Panel2.Width"), kept(panel2_width_));
   form_storage1_->SetAccessor(QStringLiteral("DBRichEdit1.Height"),
                               {shown(dbrichedit1_, &QWidget::height), ignored});
   form_storage1_->SetAccessor(QStringLiteral("DBRichEdit1.Width"),
                               {shown(dbrichedit1_, &QWidget::width), ignored});
-  form_storage1_->SetAccessor(QStringLiteral("DBGrid1.Height"),
-                              {[this] { return QString::number(grid_height_); },
-                               [this](const QString& text) {
-                                 bool ok = false;
-                                 int height = text.trimmed().toInt(&ok);
-                                 if (ok && height > 0) grid_height_ = height;
-                                 ApplyPanelSizes();
-                               }});
+  form_storage1_->SetAccessor(QStringLiteral("DBGrid1.Height"), kept(grid_height_));
   form_storage1_->SetAccessor(QStringLiteral("DBGrid1.Width"),
                               {shown(dbgrid1_, &QWidget::width), ignored});
 }

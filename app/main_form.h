@@ -3,7 +3,8 @@
 // description, the navigator and the status line. Its handlers are named
 // after the window's controls and events; their bodies live in
 // main_form*.cpp by concern: start-up, states and help here, the log files
-// in main_form_logs.cpp, record browsing in main_form_browsing.cpp.
+// in main_form_logs.cpp, record browsing in main_form_browsing.cpp, printing
+// in main_form_printing.cpp.
 #pragma once
 
 #include <QLabel>
@@ -39,6 +40,9 @@ class Tfaqform;
 class Tqueryform;
 class Tsearchform;
 class Tgetuserform2;
+class Tprintform;
+class Tprintallform;
+class Tpform;
 
 // The dialogs the main window opens, made before it by the program.
 struct TMainFormDialogs {
@@ -51,6 +55,9 @@ struct TMainFormDialogs {
   Tpasswordchangeform* passwordchangeform = nullptr;
   Tsearchform* searchform = nullptr;
   Tqueryform* queryform = nullptr;
+  Tprintform* printform = nullptr;
+  Tprintallform* printallform = nullptr;
+  Tpform* pform = nullptr;
 };
 
 class Tmainform : public QMainWindow {
@@ -102,6 +109,8 @@ class Tmainform : public QMainWindow {
   void ComboBox1Click();
   void setcol1Click(QAction* item);
   void buildcolumsmenu();
+  void SpeedButton1Click();
+  void SpeedButton2Click();
   void SpeedButton3Click();
   void SpeedButton4Click();
   void SpeedButton5Click();

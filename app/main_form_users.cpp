@@ -24,22 +24,27 @@ void Tmainform::EnterUserName1Click() {
   if (dialogs_.passwordchangeform != nullptr) dialogs_.passwordchangeform->ShowModal();
 }
 
-void Tmainform::AddUsers1Click() {
+namespace {
+
+// Shows `dialog` to the administrator; anybody else is told who may do
+// what it does.
+void ForAdministrator(TForm* dialog, const char* what) {
   if (!RunValues().isadmin) {
-    ShowMessage(QStringLiteral("Only ") + RunValues().adminname +
-                QStringLiteral(" can add new users."));
+    ShowMessage(QStringLiteral("Only ") + RunValues().adminname + QLatin1Char(' ') +
+                QLatin1String(what) + QLatin1Char('.'));
     return;
   }
-  if (dialogs_.adduserform != nullptr) dialogs_.adduserform->ShowModal();
+  if (dialog != nullptr) dialog->ShowModal();
+}
+
+}  // namespace
+
+void Tmainform::AddUsers1Click() {
+  ForAdministrator(dialogs_.adduserform, "can add new users");
 }
 
 void Tmainform::DeleteUsers1Click() {
-  if (!RunValues().isadmin) {
-    ShowMessage(QStringLiteral("Only ") + RunValues().adminname +
-                QStringLiteral(" can delete users."));
-    return;
-  }
-  if (dialogs_.delusersform != nullptr) dialogs_.delusersform->ShowModal();
+  ForAdministrator(dialogs_.delusersform, "can delete users");
 }
 
 }  // namespace ombrel

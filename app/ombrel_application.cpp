@@ -1,5 +1,6 @@
 #include "app/ombrel_application.h"
 
+#include <QTextEdit>
 #include <QtGlobal>
 
 #include "app/about_form.h"
@@ -7,12 +8,16 @@
 #include "app/faq_form.h"
 #include "app/form_storage.h"
 #include "app/main_form.h"
+#include "printing/p_form.h"
+#include "printing/print_all_form.h"
+#include "printing/print_form.h"
 #include "records/edit_form.h"
 #include "records/get_date_form.h"
 #include "records/query_form.h"
 #include "records/search_form.h"
 #include "ui/application.h"
 #include "ui/desktop_formats.h"
+#include "ui/document_printer.h"
 #include "ui/error_display.h"
 #include "ui/hint_tracker.h"
 #include "ui/password_dialog.h"
@@ -47,6 +52,9 @@ TOmbrelApplication::TOmbrelApplication() {
   searchform_ = new Tsearchform(mainform_->table1(), mainform_.get());
   getdateform_ = new Tgetdateform(mainform_.get());
   queryform_ = new Tqueryform(mainform_->table1(), *getdateform_, mainform_.get());
+  printform_ = new Tprintform(mainform_.get());
+  printallform_ = new Tprintallform(mainform_.get());
+  pform_ = new Tpform(mainform_.get());
   aboutforms_ = new Taboutforms(mainform_.get());
   faqform_ = new Tfaqform(mainform_.get());
   getuserform2_ = new Tgetuserform2(mainform_.get());
@@ -62,9 +70,15 @@ TOmbrelApplication::TOmbrelApplication() {
   dialogs.passwordchangeform = passwordchangeform_;
   dialogs.searchform = searchform_;
   dialogs.queryform = queryform_;
+  dialogs.printform = printform_;
+  dialogs.printallform = printallform_;
+  dialogs.pform = pform_;
   mainform_->SetDialogs(dialogs);
   mainform_->ShowEditor = [this] { editform_->ShowModal(); };
   queryform_->ShowCloseQuery = [this] { mainform_->ShowCloseQuery(); };
+  faqform_->OnPrint = [this] {
+    PrintDocument(*faqform_->Text()->document(), QStringLiteral("FAQ"), faqform_);
+  };
 }
 
 TOmbrelApplication::~TOmbrelApplication() {

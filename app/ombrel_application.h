@@ -18,6 +18,9 @@ class Tpasswordchangeform;
 class Tsearchform;
 class Tqueryform;
 class Tgetdateform;
+class Tprintform;
+class Tprintallform;
+class Tpform;
 class Taboutforms;
 class Tfaqform;
 class Tgetuserform2;
@@ -48,6 +51,9 @@ class TOmbrelApplication {
   Tsearchform& searchform() const { return *searchform_; }
   Tqueryform& queryform() const { return *queryform_; }
   Tgetdateform& getdateform() const { return *getdateform_; }
+  Tprintform& printform() const { return *printform_; }
+  Tprintallform& printallform() const { return *printallform_; }
+  Tpform& pform() const { return *pform_; }
 
  private:
   std::unique_ptr<THintTracker> hint_tracker_;
@@ -66,6 +72,9 @@ class TOmbrelApplication {
   Tsearchform* searchform_ = nullptr;
   Tqueryform* queryform_ = nullptr;
   Tgetdateform* getdateform_ = nullptr;
+  Tprintform* printform_ = nullptr;
+  Tprintallform* printallform_ = nullptr;
+  Tpform* pform_ = nullptr;
   bool failed_ = false;
 };
 

@@ -19,14 +19,12 @@
 #include "ui/db_rich_edit.h"
 #include "ui/dialog_service.h"
 #include "ui/error_display.h"
+#include "ui/program_look.h"
 #include "ui/rich_text_selection.h"
 
 namespace ombrel {
 namespace {
 
-const QColor kBackground(192, 220, 192);
-const QColor kBoxes(233, 245, 231);
-const QColor kText(0, 128, 0);
 const char* const kSizes[] = {"7",  "8",  "9",  "10", "11", "12", "14", "16", "18",
                               "20", "22", "24", "26", "28", "36", "48", "72"};
 
@@ -80,17 +78,7 @@ Teditform::Teditform(cairn::TCairnTable& table, cairn::TDataSource& source, QWid
                  Qt::WindowCloseButtonHint);
   resize(603, 451);
   SetHelpContext(13000);
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(13);
-  setFont(font);
-  QPalette colours = palette();
-  colours.setColor(QPalette::Window, kBackground);
-  colours.setColor(QPalette::Base, kBoxes);
-  colours.setColor(QPalette::WindowText, kText);
-  colours.setColor(QPalette::Text, kText);
-  colours.setColor(QPalette::ButtonText, kText);
-  setPalette(colours);
-  setAutoFillBackground(true);
+  ApplyProgramLook(*this);
 
   auto* bar = new QWidget(this);
   bar->setFixedHeight(41);

@@ -1,5 +1,6 @@
 #include "records/query_form.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -206,6 +207,8 @@ void Tqueryform::BitBtn3Click() {
 void Tqueryform::BitBtn4Click() {
   QString path = Dialogs().OpenFileName(this, QString(), query_folder_, kQueryFiles);
   if (path.isEmpty()) return;
+  // A name typed without its extension means the query file.
+  if (!QFileInfo::exists(path)) path = WithQueryExtension(path);
   SetLines(LoadQueryFile(path));
 }
 

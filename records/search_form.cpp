@@ -27,8 +27,11 @@ std::string AsciiUpper(std::string text) {
   return text;
 }
 
-// How often the progress line is brought up to date.
+// How often the progress line is brought up to date, and how often the
+// search looks at the user's input (often enough that Cancel answers at
+// once, seldom enough that looking costs little).
 constexpr qint64 kProgressMilliseconds = 100;
+constexpr qint64 kPollMilliseconds = 5;
 
 }  // namespace
 
@@ -136,6 +139,8 @@ void Tsearchform::findbtnClick(bool next) {
   int searched = 0;
   QElapsedTimer since_progress;
   since_progress.start();
+  QElapsedTimer since_poll;
+  since_poll.start();
   bool found = false;
   // The data-aware controls follow only the record found: the search
   // itself moves through the records as fast as they can be read.
@@ -167,7 +172,10 @@ void Tsearchform::findbtnClick(bool next) {
         progress_->setText(QStringLiteral("Searched %1 of %2 records").arg(searched).arg(total));
         since_progress.restart();
       }
-      QCoreApplication::processEvents();
+      if (since_poll.elapsed() >= kPollMilliseconds) {
+        QCoreApplication::processEvents();
+        since_poll.restart();
+      }
       if (searchcancelled_) break;
     }
   } catch (...) {

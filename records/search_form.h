@@ -1,8 +1,8 @@
 // Tsearchform: finds the next record of the open log whose title or
 // description (its stored Rich Text Format source) contains a text. The
 // window is modeless; a search moves the main table from record to record,
-// in its order and through its filter, and yields to the user after every
-// record so that Cancel stops it.
+// in its order and through its filter, and between records it lets the user
+// act every few milliseconds, so that Cancel stops it at once.
 #pragma once
 
 #include <functional>

@@ -19,6 +19,7 @@ void TScriptedDialogService::ClearRecords() {
   messages_.clear();
   prompts_.clear();
   modal_windows_.clear();
+  file_requests_.clear();
   help_requests_.clear();
   urls_.clear();
   unexpected_modals_ = 0;
@@ -65,8 +66,9 @@ int TScriptedDialogService::ShowModal(QDialog& dialog) {
   return dialog.result();
 }
 
-QString TScriptedDialogService::OpenFileName(QWidget*, const QString&, const QString&,
-                                             const QString&) {
+QString TScriptedDialogService::OpenFileName(QWidget*, const QString& title, const QString& folder,
+                                             const QString& filter) {
+  file_requests_.push_back(TFileRequest{title, folder, filter});
   if (file_names_.empty()) return QString();
   QString path = file_names_.front();
   file_names_.pop_front();

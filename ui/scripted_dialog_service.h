@@ -23,6 +23,13 @@ class TScriptedDialogService : public TDialogService {
     QString title;
     QString prompt;
   };
+  // A file dialog as it was asked for: its title, the folder or file it
+  // offered, and its filter.
+  struct TFileRequest {
+    QString title;
+    QString path;
+    QString filter;
+  };
   struct THelpRequest {
     QString file;
     QString topic;
@@ -46,6 +53,7 @@ class TScriptedDialogService : public TDialogService {
   const std::vector<TMessage>& Messages() const { return messages_; }
   const std::vector<TPrompt>& Prompts() const { return prompts_; }
   const std::vector<QString>& ModalWindows() const { return modal_windows_; }
+  const std::vector<TFileRequest>& FileRequests() const { return file_requests_; }
   const std::vector<THelpRequest>& HelpRequests() const { return help_requests_; }
   const std::vector<QUrl>& OpenedUrls() const { return urls_; }
   int UnexpectedModals() const { return unexpected_modals_; }
@@ -75,6 +83,7 @@ class TScriptedDialogService : public TDialogService {
   std::vector<TMessage> messages_;
   std::vector<TPrompt> prompts_;
   std::vector<QString> modal_windows_;
+  std::vector<TFileRequest> file_requests_;
   std::vector<THelpRequest> help_requests_;
   std::vector<QUrl> urls_;
   int unexpected_modals_ = 0;

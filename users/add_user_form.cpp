@@ -77,9 +77,7 @@ void Tadduserform::FormShow() {
   bit_btn1_->setEnabled(false);
   PrepareUsersTable(table_);
   table_.SetIndexName("username");
-  if (!UsersTableExists()) {
-    ErrorMessage(QString::fromLatin1(kMissingUsersTable));
-    Application().Terminate();
+  if (UsersTableMissing()) {
     CloseWith(QDialog::Rejected);
     return;
   }
@@ -91,16 +89,7 @@ void Tadduserform::Edit2Change() {
 }
 
 void Tadduserform::BitBtn1Click() {
-  if (edit2_->text().trimmed().isEmpty()) {
-    ErrorMessage(QString::fromLatin1(kBlankUserName));
-    edit2_->setFocus();
-    return;
-  }
-  if (edit3_->text().trimmed() != edit4_->text().trimmed()) {
-    ErrorMessage(QString::fromLatin1(kPasswordsDiffer));
-    edit3_->setFocus();
-    return;
-  }
+  if (!NewUserEntriesValid(*edit2_, *edit3_, *edit4_)) return;
   QString name = edit2_->text().trimmed();
   QString password = edit3_->text().trimmed().toUpper();
   if (table_.FindKey({cairn::TVariant(ToEngine(name))})) {
@@ -109,15 +98,9 @@ void Tadduserform::BitBtn1Click() {
     return;
   }
   // Adding a user leaves the one who is working logged in as himself.
-  try {
-    table_.Insert();
-    table_.FieldByName("username").SetAsString(ToEngine(name));
-    table_.FieldByName("password").SetAsString(ToEngine(password));
-    table_.FieldByName("admin").SetAsBoolean(false);
-    table_.Post();
+  if (InsertUser(table_, name, password, false)) {
     ShowMessage(QStringLiteral("User added."));
-  } catch (const std::exception&) {
-    if (table_.State() == cairn::dsInsert) table_.Cancel();
+  } else {
     ErrorMessage(QString::fromLatin1(kSaveUserFailed));
   }
   edit2_->clear();

@@ -9,6 +9,7 @@
 #include "ui/db_navigator.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
+#include "ui/program_look.h"
 #include "users/run_values.h"
 #include "users/user_store.h"
 
@@ -21,7 +22,7 @@ Tdelusersform::Tdelusersform(QWidget* parent) : TForm(parent) {
   setFixedSize(246, 394);
   SetHelpContext(7000);
   QPalette colours = palette();
-  colours.setColor(QPalette::Window, QColor(192, 220, 192));
+  colours.setColor(QPalette::Window, kProgramBackground);
   setPalette(colours);
   setAutoFillBackground(true);
 
@@ -37,7 +38,7 @@ Tdelusersform::Tdelusersform(QWidget* parent) : TForm(parent) {
   navigator_ = new TDBNavigator(this);
   navigator_->SetVisibleButtons(1u << nbDelete);
   navigator_->SetDataSource(&source_);
-  navigator_->setFixedHeight(41);
+  navigator_->setFixedSize(90, 41);
   cb_ = new QCheckBox(QStringLiteral("Confirm before deleting"), this);
   cb_->setObjectName(QStringLiteral("cb"));
   cb_->setChecked(true);
@@ -45,7 +46,7 @@ Tdelusersform::Tdelusersform(QWidget* parent) : TForm(parent) {
                            QStringLiteral("Close"), this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grid_, 1);
-  layout->addWidget(navigator_);
+  layout->addWidget(navigator_, 0, Qt::AlignLeft);
   layout->addWidget(cb_);
   layout->addWidget(close_, 0, Qt::AlignHCenter);
   connect(cb_, &QCheckBox::clicked, this, [this] { cbClick(); });

@@ -125,9 +125,7 @@ void Tgetuserform2::FormShow() {
   login_panel_->hide();
   first_user_panel_->hide();
   PrepareUsersTable(table_);
-  if (!UsersTableExists()) {
-    ErrorMessage(QString::fromLatin1(kMissingUsersTable));
-    Application().Terminate();
+  if (UsersTableMissing()) {
     CloseWith(QDialog::Rejected);
     return;
   }
@@ -207,16 +205,7 @@ void Tgetuserform2::BitBtn3Click() {
 }
 
 void Tgetuserform2::BitBtn1Click() {
-  if (edit2_->text().trimmed().isEmpty()) {
-    ErrorMessage(QString::fromLatin1(kBlankUserName));
-    edit2_->setFocus();
-    return;
-  }
-  if (edit3_->text().trimmed() != edit4_->text().trimmed()) {
-    ErrorMessage(QString::fromLatin1(kPasswordsDiffer));
-    edit3_->setFocus();
-    return;
-  }
+  if (!NewUserEntriesValid(*edit2_, *edit3_, *edit4_)) return;
   QString name = edit2_->text().trimmed();
   QString password = edit3_->text().trimmed().toUpper();
   if (!password.isEmpty()) {
@@ -225,19 +214,13 @@ void Tgetuserform2::BitBtn1Click() {
         "place."));
   }
   TRunValues& run = RunValues();
-  try {
-    table_.Insert();
-    table_.FieldByName("username").SetAsString(ToEngine(name));
-    table_.FieldByName("password").SetAsString(ToEngine(password));
-    table_.FieldByName("admin").SetAsBoolean(true);
-    table_.Post();
+  if (InsertUser(table_, name, password, true)) {
     run.currentuser = name;
     run.currentpassword = password;
     // The first user is the administrator from now on: the delete-users
     // list leaves him out and refusals name him, in this run too.
     run.adminname = name;
-  } catch (const std::exception&) {
-    if (table_.State() == cairn::dsInsert) table_.Cancel();
+  } else {
     ErrorMessage(QString::fromLatin1(kSaveUserFailed));
   }
   run.isadmin = true;

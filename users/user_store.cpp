@@ -2,9 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <stdexcept>
 
+#include "engine/dataset/field.h"
 #include "engine/table/cairn_table.h"
+#include "ui/application.h"
+#include "ui/dialog_service.h"
 #include "ui/engine_text.h"
 #include "users/run_values.h"
 
@@ -18,12 +22,48 @@ bool UsersTableExists() {
   return QFileInfo(UsersTablePath()).isFile();
 }
 
+bool UsersTableMissing() {
+  if (UsersTableExists()) return false;
+  ErrorMessage(QString::fromLatin1(kMissingUsersTable));
+  Application().Terminate();
+  return true;
+}
+
 void PrepareUsersTable(cairn::TCairnTable& table) {
   table.Close();
   table.SetTableName(ToEnginePath(UsersTablePath()));
   table.SetLockRetryCount(15);
   table.SetLockWaitTime(100);
   table.SetForceBufferFlush(false);
+}
+
+bool NewUserEntriesValid(QLineEdit& name, QLineEdit& password, QLineEdit& again) {
+  if (name.text().trimmed().isEmpty()) {
+    ErrorMessage(QString::fromLatin1(kBlankUserName));
+    name.setFocus();
+    return false;
+  }
+  if (password.text().trimmed() != again.text().trimmed()) {
+    ErrorMessage(QString::fromLatin1(kPasswordsDiffer));
+    password.setFocus();
+    return false;
+  }
+  return true;
+}
+
+bool InsertUser(cairn::TCairnTable& users, const QString& name, const QString& password,
+                bool admin) {
+  try {
+    users.Insert();
+    users.FieldByName("username").SetAsString(ToEngine(name));
+    users.FieldByName("password").SetAsString(ToEngine(password));
+    users.FieldByName("admin").SetAsBoolean(admin);
+    users.Post();
+    return true;
+  } catch (const std::exception&) {
+    if (users.State() == cairn::dsInsert) users.Cancel();
+  }
+  return false;
 }
 
 bool PasswordMatches(const QString& stored, const QString& typed) {

@@ -9,6 +9,8 @@ namespace cairn {
 class TCairnTable;
 }
 
+class QLineEdit;
+
 namespace ombrel {
 
 inline constexpr char kMissingUsersTable[] =
@@ -16,6 +18,19 @@ inline constexpr char kMissingUsersTable[] =
 inline constexpr char kSaveUserFailed[] = "An error occurred saving the user information.";
 inline constexpr char kBlankUserName[] = "User name cannot be blank.";
 inline constexpr char kPasswordsDiffer[] = "Passwords do not match.";
+
+// The entries of a new user, checked in order: a name that is not blank,
+// and two password entries that are equal (both trimmed). The first that
+// fails shows its message and gets the focus.
+bool NewUserEntriesValid(QLineEdit& name, QLineEdit& password, QLineEdit& again);
+// Stores a user: the name trimmed, the password in upper case. False, with
+// the insert cancelled and the table as it was, when the table refuses.
+bool InsertUser(cairn::TCairnTable& users, const QString& name, const QString& password,
+                bool admin);
+
+// When the users table is missing: shows "Bad or missing file: sys1.dat.
+// Reinstall the program.", asks the program to end and answers true.
+bool UsersTableMissing();
 
 // progpath + "sys1.dat", and whether that file exists.
 QString UsersTablePath();

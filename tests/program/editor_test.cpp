@@ -2,6 +2,7 @@
 // defaults of a new record, the formatting toolbar and its settings.
 #include <QApplication>
 #include <QComboBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -142,6 +143,41 @@ TEST_F(EditorTest, APostTheTableRefusesIsShownAndKeepsTheEditorOpenWithTheRecord
   EXPECT_EQ(Questions(), 0);
   EXPECT_EQ(Main().table1().FieldByName("Priority").AsInteger(), 3);
   EXPECT_EQ(Main().table1().State(), cairn::dsBrowse);
+}
+
+TEST_F(EditorTest, AnInsertRefusedByAnotherUsersLockKeepsTheEditorOpenWithTheRecordPending) {
+  // Another process holds the lock of the slot the new record would take
+  // (the sixth of the log).
+  QProcess probe;
+  probe.start(QStringLiteral(FILE_PROBE_PATH),
+              {data_ + QStringLiteral("/Ideas.dat"), QStringLiteral("--lock"),
+               QString::number(0x7FFFFFFE - 6), QStringLiteral("1")});
+  ASSERT_TRUE(probe.waitForStarted());
+  QByteArray said;
+  while (!said.contains("ready") && probe.waitForReadyRead(5000))
+    said += probe.readAllStandardOutput();
+  ASSERT_TRUE(said.contains("lock 1")) << said.toStdString();
+  Main().table1().SetLockRetryCount(0);
+  bool open_after_ok = false;
+  cairn::TDataSetState state_after_ok = cairn::dsInactive;
+  WithEditor(nbInsert, [&](Teditform& editor) {
+    Type(editor.DBEdit1(), QStringLiteral("Waited"));
+    Click(editor.BitBtn1());
+    open_after_ok = editor.isVisible();
+    state_after_ok = Main().table1().State();
+    // The other user lets go; OK stores the record now.
+    probe.closeWriteChannel();
+    probe.waitForFinished();
+    Click(editor.BitBtn1());
+  });
+  EXPECT_TRUE(open_after_ok);
+  EXPECT_EQ(state_after_ok, cairn::dsInsert);
+  ASSERT_EQ(Dialogs().Messages().size(), 1u);
+  EXPECT_TRUE(
+      Dialogs().Messages()[0].text.startsWith(QStringLiteral("Cairn Engine Error # 10258 ")))
+      << Dialogs().Messages()[0].text.toStdString();
+  EXPECT_EQ(Count(), 6);
+  EXPECT_EQ(Title(), QStringLiteral("Waited"));
 }
 
 TEST_F(EditorTest, ANewRecordShowsTheCurrentUserAndToday) {

@@ -24,20 +24,6 @@ class LoginTest : public TProgramTest {
     QFile file(progpath_ + QStringLiteral("user.txt"));
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
   }
-  // The users table's records as "name/password/admin".
-  QStringList StoredUsers() const {
-    cairn::TCairnTable users;
-    users.SetTableName(ToEnginePath(progpath_ + QStringLiteral("sys1.dat")));
-    users.Open();
-    QStringList rows;
-    for (users.First(); !users.Eof(); users.Next()) {
-      rows << FromEngine(users.FieldByName("username").AsString()) + QLatin1Char('/') +
-                  FromEngine(users.FieldByName("password").AsString()) + QLatin1Char('/') +
-                  (users.FieldByName("admin").AsBoolean() ? QStringLiteral("admin")
-                                                          : QStringLiteral("user"));
-    }
-    return rows;
-  }
 };
 
 TEST_F(LoginTest, FirstStartAsksForTheFirstUserChecksTheEntriesAndMakesAnAdministrator) {

@@ -14,6 +14,8 @@
 #include "app/profile_file.h"
 #include "app/program_folder.h"
 #include "engine/core/date_time.h"
+#include "engine/core/format_settings.h"
+#include "engine/core/text_convert.h"
 #include "engine/dataset/field.h"
 #include "engine/dataset/stream.h"
 #include "engine/table/cairn_table.h"
@@ -21,6 +23,7 @@
 #include "ui/engine_text.h"
 #include "ui/file_list_box.h"
 #include "ui/password_edit.h"
+#include "ui/printer.h"
 #include "ui/status_bar.h"
 #include "users/get_user_form2.h"
 
@@ -51,6 +54,9 @@ TProgramTest::TProgramTest() {
   qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
   settings_ = config + QStringLiteral("/ombrel2.ini");
   SetProgramFolder(progpath_);
+  // Printouts become PDF files, also where a printer is installed.
+  SetPrintToPdfOnly(true);
+  SetPdfFolder(QString());
 }
 
 TProgramTest::~TProgramTest() {
@@ -114,11 +120,41 @@ std::vector<TLogRecord> TProgramTest::Ideas(int count) {
   return records;
 }
 
+QString TProgramTest::Today(int offset) {
+  int year, month, day;
+  cairn::DecodeDayNumber(cairn::LocalNow().day_number + offset, &year, &month, &day);
+  return QStringLiteral("%1-%2-%3")
+      .arg(year)
+      .arg(month, 2, 10, QLatin1Char('0'))
+      .arg(day, 2, 10, QLatin1Char('0'));
+}
+
+QString TProgramTest::DateText(int32_t day_number) {
+  return FromEngine(cairn::DateToText(day_number, cairn::TFormatSettings::Process()));
+}
+
 void TProgramTest::MakeLog(const QString& name, const std::vector<TLogRecord>& records) {
   for (const char* extension : {".dat", ".idx", ".blb"}) {
     ASSERT_TRUE(QFile::copy(progpath_ + QStringLiteral("datamast") + QLatin1String(extension),
                             data_ + QLatin1Char('/') + name + QLatin1String(extension)));
   }
+  FillLog(name, records);
+}
+
+void TProgramTest::MakeLog(const QString& name, const cairn::TTableDef& definition,
+                           const std::vector<TLogRecord>& records) {
+  QString base = data_ + QLatin1Char('/') + name;
+  cairn::CreateTable(ToEnginePath(base), definition);
+  // The list of logs shows ".dat" files; the engine names them in capitals.
+  for (const char* extension : {"dat", "idx", "blb"}) {
+    QString lower = QLatin1String(extension);
+    ASSERT_TRUE(
+        QFile::rename(base + QLatin1Char('.') + lower.toUpper(), base + QLatin1Char('.') + lower));
+  }
+  FillLog(name, records);
+}
+
+void TProgramTest::FillLog(const QString& name, const std::vector<TLogRecord>& records) {
   cairn::TCairnTable table;
   table.SetTableName(ToEnginePath(data_ + QLatin1Char('/') + name + QStringLiteral(".dat")));
   table.Open();
@@ -136,6 +172,8 @@ void TProgramTest::MakeLog(const QString& name, const std::vector<TLogRecord>& r
           .CreateBlobStream(cairn::bmWrite)
           ->WriteAll(ToEngine(record.description));
     }
+    for (const auto& [field, value] : record.more)
+      table.FieldByName(ToEngine(field)).SetAsString(ToEngine(value));
     table.Post();
   }
   table.Close();
@@ -176,6 +214,21 @@ QString TProgramTest::SettingsText() const {
 
 QString TProgramTest::Setting(const QString& section, const QString& key) const {
   return TProfileFile(settings_).ReadString(section, key, QString());
+}
+
+QStringList TProgramTest::StoredUsers() const {
+  cairn::TCairnTable users;
+  users.SetTableName(ToEnginePath(progpath_ + QStringLiteral("sys1.dat")));
+  users.Open();
+  users.SetIndexName("username");
+  QStringList rows;
+  for (users.First(); !users.Eof(); users.Next()) {
+    rows << FromEngine(users.FieldByName("username").AsString()) + QLatin1Char('/') +
+                FromEngine(users.FieldByName("password").AsString()) + QLatin1Char('/') +
+                (users.FieldByName("admin").AsBoolean() ? QStringLiteral("admin")
+                                                        : QStringLiteral("user"));
+  }
+  return rows;
 }
 
 void TProgramTest::Click(QAbstractButton* button) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "app/main_form.h"
 #include "app/ombrel_application.h"
+#include "engine/files/table_creator.h"
 #include "tests/support/temp_dir.h"
 #include "ui/file_list_box.h"
 #include "ui/scripted_dialog_service.h"
@@ -50,6 +52,8 @@ struct TLogRecord {
   QString user;
   QString remind_date;  // "YYYY-MM-DD", empty for none
   QString description;
+  // Values of fields beyond the template's, by field name.
+  std::map<QString, QString> more;
 };
 
 class TProgramTest : public ::testing::Test {
@@ -74,9 +78,16 @@ class TProgramTest : public ::testing::Test {
 
   // A log in the data folder: a copy of the template with these records.
   void MakeLog(const QString& name, const std::vector<TLogRecord>& records);
+  // A log made to `definition` (the template's fields and more).
+  void MakeLog(const QString& name, const cairn::TTableDef& definition,
+               const std::vector<TLogRecord>& records);
   // `count` records titled "Idea 1", "Idea 2" ... with priorities cycling
   // 1 to 5 and dates running from 2026-01-01.
   static std::vector<TLogRecord> Ideas(int count);
+  // A date `offset` days from today, as TLogRecord takes it.
+  static QString Today(int offset);
+  // A date (an engine day number) as the program shows it.
+  static QString DateText(int32_t day_number);
   // Double-clicks `file_name` in the main window's list of logs.
   void OpenLog(const QString& file_name);
 
@@ -89,6 +100,10 @@ class TProgramTest : public ::testing::Test {
   // A value of the settings file, "" when it has none.
   QString Setting(const QString& section, const QString& key) const;
 
+  // The users table's records as "name/password/admin" or ".../user", in
+  // name order.
+  QStringList StoredUsers() const;
+
   // Clicks a button as the user does.
   static void Click(QAbstractButton* button);
   // Saves a picture of `widget` in the build folder for people to look at.
@@ -100,6 +115,8 @@ class TProgramTest : public ::testing::Test {
   QString settings_;
 
  private:
+  void FillLog(const QString& name, const std::vector<TLogRecord>& records);
+
   TScriptedDialogScope dialogs_;
   std::unique_ptr<TOmbrelApplication> app_;
   QByteArray saved_config_home_;

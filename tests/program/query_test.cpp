@@ -33,18 +33,7 @@ class QueryTest : public TProgramTest {
     Main().FileListBox1()->Update();
     OpenLog(QStringLiteral("Ideas.dat"));
   }
-  static QString Today(int offset) {
-    int year, month, day;
-    cairn::DecodeDayNumber(cairn::LocalNow().day_number + offset, &year, &month, &day);
-    return QStringLiteral("%1-%2-%3")
-        .arg(year)
-        .arg(month, 2, 10, QLatin1Char('0'))
-        .arg(day, 2, 10, QLatin1Char('0'));
-  }
-  static QString TodayText() {
-    return FromEngine(
-        cairn::DateToText(cairn::LocalNow().day_number, cairn::TFormatSettings::Process()));
-  }
+  static QString TodayText() { return DateText(cairn::LocalNow().day_number); }
   Tqueryform& Form() { return App().queryform(); }
   // Works in the query window, opened as the Query button opens it.
   void InQuery(std::function<void(Tqueryform&)> action) {

@@ -11,6 +11,7 @@
 #include "app/profile_file.h"
 #include "app/profile_values.h"
 #include "engine/core/format_settings.h"
+#include "engine/dataset/db_errors.h"
 #include "engine/files/table_creator.h"
 #include "engine/table/cairn_session.h"
 #include "engine/table/cairn_table.h"
@@ -50,6 +51,31 @@ TEST(GeneralErrorTest, ACommandThatFailsIsShownInTheProgramsBoxAndEndsThere) {
   EXPECT_EQ(dialogs->Messages()[0].type, TMsgDlgType::Error);
   EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("Something went wrong."));
   EXPECT_EQ(dialogs->Messages()[0].buttons, mbOK);
+}
+
+TEST(GeneralErrorTest, ErrorsRaisedOutsideACommandReachTheProgramsBox) {
+  TScriptedDialogScope dialogs;
+  InstallEngineErrorHandler();
+  // A dataset whose filter handler fails: the engine reports the error
+  // instead of raising it, and the program shows it.
+  cairn::testing::TTempDir folder;
+  cairn::TTableDef definition;
+  definition.fields = {cairn::MakeFieldDef("Name", 1, 10)};
+  cairn::CreateTable(folder.File("t"), definition);
+  cairn::TCairnTable table;
+  table.SetTableName(folder.File("t.dat"));
+  table.Open();
+  table.AppendRecord({cairn::TVariant("one")});
+  table.OnFilterRecord = [](cairn::TDataSet&, bool&) {
+    throw std::runtime_error("Handler failed");
+  };
+  table.SetFiltered(true);
+  EXPECT_EQ(table.RecordCount(), 0);
+  table.Close();
+  cairn::SetApplicationErrorHandler(nullptr);
+  ASSERT_FALSE(dialogs->Messages().empty());
+  EXPECT_EQ(dialogs->Messages()[0].title, QStringLiteral("Ombrel"));
+  EXPECT_EQ(dialogs->Messages()[0].text, QStringLiteral("Handler failed."));
 }
 
 class ProfileFileTest : public ::testing::Test {

@@ -26,21 +26,6 @@ class UsersTest : public TProgramTest {
  protected:
   void SetUp() override { StartAsNewAdmin(QStringLiteral("O'Hara")); }
   void Menu(const char* item) { Main().Action(QString::fromLatin1(item))->trigger(); }
-  // The users table as "name/password/admin", in name order.
-  QStringList StoredUsers() const {
-    cairn::TCairnTable users;
-    users.SetTableName(ToEnginePath(progpath_ + QStringLiteral("sys1.dat")));
-    users.Open();
-    users.SetIndexName("username");
-    QStringList rows;
-    for (users.First(); !users.Eof(); users.Next()) {
-      rows << FromEngine(users.FieldByName("username").AsString()) + QLatin1Char('/') +
-                  FromEngine(users.FieldByName("password").AsString()) + QLatin1Char('/') +
-                  (users.FieldByName("admin").AsBoolean() ? QStringLiteral("admin")
-                                                          : QStringLiteral("user"));
-    }
-    return rows;
-  }
   void AddUsers(const QStringList& names) {
     Dialogs().QueueModal([names](QDialog& dialog) {
       auto& form = static_cast<Tadduserform&>(dialog);

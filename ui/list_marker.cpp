@@ -1,0 +1,67 @@
+#include "ui/list_marker.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextList>
+
+namespace ombrel {
+
+void DrawListMarker(QPainter& painter, const QTextBlock& block, const QColor& text_colour) {
+  QTextList* list = block.textList();
+  QTextLayout* layout = block.layout();
+  if (list == nullptr || layout == nullptr || layout->lineCount() == 0) return;
+  if (block.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker) return;
+  QTextListFormat::Style style = list->format().style();
+  if (block.blockFormat().hasProperty(QTextFormat::ListStyle)) {
+    style = static_cast<QTextListFormat::Style>(
+        block.blockFormat().intProperty(QTextFormat::ListStyle));
+  }
+  QPaintDevice* device = block.document()->documentLayout()->paintDevice();
+  QFont font =
+      device != nullptr ? QFont(block.charFormat().font(), device) : block.charFormat().font();
+  QFontMetricsF metrics(font, device);
+  bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
+                style == QTextListFormat::ListSquare;
+  QString number = bullet ? QString() : list->itemText(block);
+  if (!bullet && number.isEmpty()) return;
+
+  // The mark ends one blank before the first line's text, centred on the
+  // line's height.
+  QRectF text = layout->lineAt(0).naturalTextRect().translated(layout->position());
+  QSizeF size = bullet ? QSizeF(metrics.lineSpacing() / 3, metrics.lineSpacing() / 3)
+                       : QSizeF(metrics.horizontalAdvance(number), metrics.height());
+  QRectF mark(text.topLeft(), size);
+  mark.translate(-metrics.horizontalAdvance(QLatin1Char(' ')) - size.width(),
+                 metrics.height() / 2 - size.height() / 2);
+
+  QBrush colour = block.charFormat().foreground();
+  if (colour.style() == Qt::NoBrush) colour = QBrush(text_colour);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour, 0));
+  painter.setBrush(colour);
+  painter.setFont(font);
+  switch (style) {
+    case QTextListFormat::ListDisc:
+      painter.setPen(Qt::NoPen);
+      painter.drawEllipse(mark);
+      break;
+    case QTextListFormat::ListCircle:
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(mark);
+      break;
+    case QTextListFormat::ListSquare:
+      painter.fillRect(mark, colour);
+      break;
+    default:
+      painter.drawText(QPointF(mark.left(), text.top() + metrics.ascent()), number);
+      break;
+  }
+  painter.restore();
+}
+
+}  // namespace ombrel
