@@ -396,49 +396,23 @@ void TDataFile::ReadAhead(int32_t n, int32_t count) {
   window_count_ = count;
 }
 
-void TDataFile::ScanRecords(int32_t first, int32_t last, const std::function<bool(int32_t)>& wanted,
-                            const std::function<void(int32_t, const uint8_t*)>& visit) {
-  RunOperation([&] {
-    const size_t record_size = static_cast<size_t>(layout_.RecordSize());
-    const int32_t per_read = std::max<int32_t>(1, static_cast<int32_t>(kScanBytes / record_size));
-    // A visitor may read other records of this table (a callback filter):
-    // the chunk is the scan's own.
-    std::vector<uint8_t> chunk;
-    std::vector<uint8_t> record(record_size);
-    last = std::min(last, PhysicalRecordCount());
-    for (int32_t start = std::max(first, 1); start <= last; start += per_read) {
-      int32_t end = std::min(last, start + per_read - 1);
-      int32_t first_wanted = start;
-      while (first_wanted <= end && !wanted(first_wanted))
-        ++first_wanted;
-      if (first_wanted > end) continue;
-      chunk.resize(record_size * static_cast<size_t>(end - first_wanted + 1));
-      ReadAt(RecordOffset(first_wanted), chunk.data(), chunk.size());
-      // Only a changed record in the cache is newer than the file: a clean
-      // one holds what the file held when it was read, under a lock.
-      const bool changed_in_cache = cache_.AnyModified();
-      for (int32_t n = first_wanted; n <= end; ++n) {
-        if (n != first_wanted && !wanted(n)) continue;
-        if (changed_in_cache) {
-          if (TRecord* cached = cache_.Find(n)) {
-            visit(n, cached->bytes.data());
-            continue;
-          }
-        }
-        const uint8_t* stored = chunk.data() + record_size * static_cast<size_t>(n - first_wanted);
-        // A record is handed over where it lies when it reads as it is kept
-        // in memory: not enciphered, and a live one naming its own number.
-        if (header_.Encrypted == 0 && (RecordIsDeleted(stored) || RecordNumberOf(stored) == n)) {
-          visit(n, stored);
-          continue;
-        }
-        std::memcpy(record.data(), stored, record_size);
-        if (header_.Encrypted != 0) Cipher(record.data(), record_size, kRecordCipher);
-        if (!RecordIsDeleted(record.data())) SetRecordNumber(record.data(), n);
-        visit(n, record.data());
-      }
-    }
-  });
+int32_t TDataFile::ScanChunkRecords() const {
+  return std::max<int32_t>(1, static_cast<int32_t>(kScanBytes / layout_.RecordSize()));
+}
+
+void TDataFile::ReadScanChunk(int32_t first, int32_t last, std::vector<uint8_t>& chunk) {
+  chunk.resize(static_cast<size_t>(layout_.RecordSize()) * static_cast<size_t>(last - first + 1));
+  ReadAt(RecordOffset(first), chunk.data(), chunk.size());
+}
+
+const uint8_t* TDataFile::ScannedRecord(int32_t n, const uint8_t* stored,
+                                        std::vector<uint8_t>& copy) {
+  if (TRecord* cached = cache_.Find(n)) return cached->bytes.data();
+  const size_t record_size = static_cast<size_t>(layout_.RecordSize());
+  copy.assign(stored, stored + record_size);
+  if (header_.Encrypted != 0) Cipher(copy.data(), record_size, kRecordCipher);
+  if (!RecordIsDeleted(copy.data())) SetRecordNumber(copy.data(), n);
+  return copy.data();
 }
 
 void TDataFile::DropReadWindow() {

@@ -7,6 +7,7 @@
 // header, index file, BLOB file.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "engine/files/data_header.h"
 #include "engine/files/index_file.h"
 #include "engine/files/record_cache.h"
+#include "engine/files/record_header.h"
 #include "engine/files/record_layout.h"
 
 namespace cairn {
@@ -85,11 +87,13 @@ class TDataFile : public TFileHandler, public TReadGuard {
   // direction of travel) while their numbers run on consecutively.
   void ReadRecordAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward,
                             uint8_t* record);
-  // Visits records first ... last that `wanted` names, in order, reading many
-  // at a time without filling the record cache (a filter's record scan). The
-  // bytes handed to `visit` are valid during the call only. One operation.
-  void ScanRecords(int32_t first, int32_t last, const std::function<bool(int32_t)>& wanted,
-                   const std::function<void(int32_t, const uint8_t*)>& visit);
+  // Visits records first ... last that `wanted(n)` names, in order, reading
+  // many at a time without filling the record cache (a filter's record
+  // scan): `visit(n, bytes)`, the bytes valid during the call only. One
+  // operation. A template, so that the tests of a million records are not a
+  // million indirect calls.
+  template <typename TWanted, typename TVisit>
+  void ScanRecords(int32_t first, int32_t last, TWanted&& wanted, TVisit&& visit);
   // Reads records n ... n + count - 1 with one read; each enters the record
   // cache when it is first used (cached records are never replaced).
   void ReadAhead(int32_t n, int32_t count);
@@ -217,6 +221,12 @@ class TDataFile : public TFileHandler, public TReadGuard {
   void CopyRecord(int32_t n, uint8_t* record);
   void ReadAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward, uint8_t* record);
   void ReadAheadAlongIndex(TIndexTree& tree, const TIndexPosition& at, bool forward);
+  // Record scans: records per read; one read of records first ... last;
+  // record n of a scan as it is kept in memory (the cached record when
+  // there is one, else `stored` deciphered and numbered, in `copy`).
+  int32_t ScanChunkRecords() const;
+  void ReadScanChunk(int32_t first, int32_t last, std::vector<uint8_t>& chunk);
+  const uint8_t* ScannedRecord(int32_t n, const uint8_t* stored, std::vector<uint8_t>& copy);
   // Records one read ahead may bring into the cache.
   int32_t ReadAheadLimit() const;
   // `record` (its number set) takes the stored bytes `stored`, deciphered.
@@ -296,6 +306,41 @@ auto TDataFile::RunOperation(TOperation&& operation) -> decltype(operation()) {
       ApplyPendingChange();
     }
   }
+}
+
+template <typename TWanted, typename TVisit>
+void TDataFile::ScanRecords(int32_t first, int32_t last, TWanted&& wanted, TVisit&& visit) {
+  RunOperation([&] {
+    const size_t record_size = static_cast<size_t>(layout_.RecordSize());
+    const int32_t per_read = ScanChunkRecords();
+    // A visitor may read other records of this table (a callback filter):
+    // the chunk is the scan's own.
+    std::vector<uint8_t> chunk;
+    std::vector<uint8_t> copy;
+    last = std::min(last, PhysicalRecordCount());
+    for (int32_t start = std::max(first, 1); start <= last; start += per_read) {
+      const int32_t end = std::min(last, start + per_read - 1);
+      int32_t first_wanted = start;
+      while (first_wanted <= end && !wanted(first_wanted))
+        ++first_wanted;
+      if (first_wanted > end) continue;
+      ReadScanChunk(first_wanted, end, chunk);
+      // Only a changed record in the cache is newer than the file: a clean
+      // one holds what the file held when it was read, under a lock. A
+      // record is handed over where it lies when it reads as it is kept in
+      // memory: not enciphered, and a live one naming its own number.
+      const bool as_stored = !cache_.AnyModified() && header_.Encrypted == 0;
+      const uint8_t* stored = chunk.data();
+      for (int32_t n = first_wanted; n <= end; ++n, stored += record_size) {
+        if (n != first_wanted && !wanted(n)) continue;
+        if (as_stored && (RecordIsDeleted(stored) || RecordNumberOf(stored) == n)) {
+          visit(n, stored);
+        } else {
+          visit(n, ScannedRecord(n, stored, copy));
+        }
+      }
+    }
+  });
 }
 
 template <typename TChange>
