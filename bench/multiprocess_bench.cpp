@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bench/log_workload.h"
-#include "engine/table/cairn_session.h"
-#include "engine/table/cairn_table.h"
 #include "engine/core/file_session.h"
 #include "engine/dataset/field.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/cairn_table.h"
 #include "tools/cairn/child_process.h"
 
 namespace cairn::bench {
