@@ -146,12 +146,3 @@ BENCHMARK(BM_RemindersScrollToMiddle)->Arg(1000)->Arg(1000000)->Unit(benchmark::
 
 }  // namespace
 }  // namespace cairn::bench
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

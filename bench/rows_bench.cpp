@@ -57,10 +57,10 @@ struct TData {
   std::string indexed;   // the log with the template's indexes
   std::string physical;  // the same records, no primary index
   std::string sqlite;
-  std::string filter;      // the reminders, as the program writes them
-  std::string condition;   // the same in SQL
-  int64_t rows = 0;        // records
-  int64_t reminders = 0;   // records the reminders filter passes
+  std::string filter;     // the reminders, as the program writes them
+  std::string condition;  // the same in SQL
+  int64_t rows = 0;       // records
+  int64_t reminders = 0;  // records the reminders filter passes
 
   TData() {
     int count = RecordCount();
@@ -268,8 +268,8 @@ void RegisterAll() {
     benchmark::RegisterBenchmark(("OpenLastPage/Cairn/" + view.name).c_str(), CairnOpenLastPage,
                                  view)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("OpenLastPage/Sqlite/" + view.name).c_str(),
-                                 SqliteOpenLastPage, view)
+    benchmark::RegisterBenchmark(("OpenLastPage/Sqlite/" + view.name).c_str(), SqliteOpenLastPage,
+                                 view)
         ->Unit(benchmark::kMillisecond);
     int64_t rows = view.Rows();
     // Far from the start, the middle (500,000 of a million), the last page.

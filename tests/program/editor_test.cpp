@@ -48,6 +48,18 @@ class EditorTest : public TProgramTest {
     QTest::keyClicks(box, text);
   }
   static void CloseBox(Teditform& editor) { editor.close(); }
+  // Types "plain bold" as the whole description and makes "bold" bold.
+  static void TypeAndBoldTheLastWord(Teditform& editor) {
+    TDBRichEdit* text = editor.richedit1();
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("plain bold"));
+    QTextCursor cursor = text->textCursor();
+    cursor.setPosition(6);
+    cursor.setPosition(10, QTextCursor::KeepAnchor);
+    text->setTextCursor(cursor);
+    Click(editor.boldbtn());
+  }
   int Count() { return Main().table1().RecordCount(); }
   QString Title() { return FromEngine(Main().table1().FieldByName("Title").AsString()); }
   int Questions() const {
@@ -205,14 +217,7 @@ TEST_F(EditorTest, TheToolbarFollowsTheCaretAndFormatsTheSelection) {
     // At the start the size list shows the size at the caret: the
     // description's default, Arial 10 point.
     EXPECT_EQ(editor.fontsizecb()->currentText(), QStringLiteral("10"));
-    text->setFocus();
-    text->selectAll();
-    QTest::keyClicks(text, QStringLiteral("plain bold"));
-    QTextCursor cursor = text->textCursor();
-    cursor.setPosition(6);
-    cursor.setPosition(10, QTextCursor::KeepAnchor);
-    text->setTextCursor(cursor);
-    Click(editor.boldbtn());
+    TypeAndBoldTheLastWord(editor);
     editor.fontsizecb()->setCurrentIndex(editor.fontsizecb()->findText(QStringLiteral("14")));
     emit editor.fontsizecb()->activated(editor.fontsizecb()->currentIndex());
     EXPECT_TRUE(editor.boldbtn()->isChecked());
@@ -261,14 +266,7 @@ TEST_F(EditorTest, TheToolbarFollowsTheCaretAndFormatsTheSelection) {
 
 TEST_F(EditorTest, TheDescriptionIsStoredAsRichTextAndShownFormattedInTheMainWindow) {
   WithEditor(nbEdit, [](Teditform& editor) {
-    TDBRichEdit* text = editor.richedit1();
-    text->setFocus();
-    QTest::keyClicks(text, QStringLiteral("plain bold"));
-    QTextCursor cursor = text->textCursor();
-    cursor.setPosition(6);
-    cursor.setPosition(10, QTextCursor::KeepAnchor);
-    text->setTextCursor(cursor);
-    Click(editor.boldbtn());
+    TypeAndBoldTheLastWord(editor);
     Click(editor.centeralign());
     Click(editor.BitBtn1());
   });
