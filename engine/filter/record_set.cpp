@@ -49,26 +49,6 @@ void TRecordSet::Resize(int32_t records) {
   bytes_.resize(ByteCount(records), 0);
 }
 
-bool TRecordSet::Test(int32_t r) const {
-  if (r < 1 || r > records_) return false;
-  size_t bit = static_cast<size_t>(r - 1);
-  return (bytes_[bit / 8] >> (bit % 8)) & 1;
-}
-
-void TRecordSet::Set(int32_t r) {
-  if (r < 1 || r > records_) return;
-  Changed();
-  size_t bit = static_cast<size_t>(r - 1);
-  bytes_[bit / 8] = static_cast<uint8_t>(bytes_[bit / 8] | (1u << (bit % 8)));
-}
-
-void TRecordSet::Clear(int32_t r) {
-  if (r < 1 || r > records_) return;
-  Changed();
-  size_t bit = static_cast<size_t>(r - 1);
-  bytes_[bit / 8] = static_cast<uint8_t>(bytes_[bit / 8] & ~(1u << (bit % 8)));
-}
-
 void TRecordSet::Fill(bool all) {
   Changed();
   std::fill(bytes_.begin(), bytes_.end(), all ? 0xFF : 0x00);

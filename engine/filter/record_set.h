@@ -10,6 +10,7 @@
 // blocks, and a count within one block: never a scan from the start.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,9 +26,25 @@ class TRecordSet {
   // Grows (new bits clear) or shrinks to `records` records.
   void Resize(int32_t records);
 
-  bool Test(int32_t r) const;
-  void Set(int32_t r);
-  void Clear(int32_t r);
+  // Inline: a record scan tests and clears a bit for each of a million
+  // records.
+  bool Test(int32_t r) const {
+    if (r < 1 || r > records_) return false;
+    size_t bit = static_cast<size_t>(r - 1);
+    return (bytes_[bit / 8] >> (bit % 8)) & 1;
+  }
+  void Set(int32_t r) {
+    if (r < 1 || r > records_) return;
+    Changed();
+    size_t bit = static_cast<size_t>(r - 1);
+    bytes_[bit / 8] = static_cast<uint8_t>(bytes_[bit / 8] | (1u << (bit % 8)));
+  }
+  void Clear(int32_t r) {
+    if (r < 1 || r > records_) return;
+    Changed();
+    size_t bit = static_cast<size_t>(r - 1);
+    bytes_[bit / 8] = static_cast<uint8_t>(bytes_[bit / 8] & ~(1u << (bit % 8)));
+  }
   void Assign(int32_t r, bool value) { value ? Set(r) : Clear(r); }
   void Fill(bool all);
   // Every bit inverted (the bits beyond the records too).

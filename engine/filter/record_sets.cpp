@@ -1,11 +1,13 @@
 #include "engine/filter/record_sets.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/files/data_file.h"
 #include "engine/files/field_types.h"
 #include "engine/files/index_key.h"
 #include "engine/files/record_header.h"
+#include "engine/filter/compiled_filter.h"
 #include "engine/filter/filter_eval.h"
 
 namespace cairn {
@@ -166,10 +168,11 @@ TRecordSet TRecordSets::Candidates() const {
 
 void TRecordSets::ScanRecords(const TFilterNode* node, TFilter& filter, TRecordSet& s,
                               bool restricted) {
+  std::optional<TCompiledFilter> compiled;
+  if (node != nullptr) compiled.emplace(*node, file_.Layout());
   auto test = [&](int32_t r, const uint8_t* record) {
     ++stats_.records_read;
-    bool passes =
-        node != nullptr ? EvaluateFilter(*node, file_.Layout(), record) : filter.Test(record, r);
+    bool passes = compiled ? compiled->Test(record) : filter.Test(record, r);
     if (!passes) s.Clear(r);
   };
   int32_t n = file_.PhysicalRecordCount();

@@ -12,6 +12,7 @@
 #include "engine/core/date_time.h"
 #include "engine/core/file_session.h"
 #include "engine/files/record_header.h"
+#include "engine/filter/compiled_filter.h"
 #include "engine/filter/expr_parser.h"
 #include "engine/filter/filter.h"
 #include "tests/engine/filter_test_support.h"
@@ -88,6 +89,16 @@ std::string Passes(const TFilter& filter, const std::vector<TBytes>& records) {
   std::string result;
   for (size_t i = 0; i < records.size(); ++i)
     result += filter.Test(records[i].data(), static_cast<int32_t>(i + 1)) ? '1' : '0';
+  return result;
+}
+
+// The same, through the compiled form a record scan uses.
+std::string CompiledPasses(const TFilter& filter, const TRecordLayout& layout,
+                           const std::vector<TBytes>& records) {
+  TCompiledFilter compiled(*filter.Root(), layout);
+  std::string result;
+  for (const TBytes& record : records)
+    result += compiled.Test(record.data()) ? '1' : '0';
   return result;
 }
 
@@ -199,6 +210,11 @@ TEST_F(FilterEvalTest, RecordsPassAsTheirStoredValuesCompare) {
       {"[Count] = [W]", "0001"},
       {"[Count] < [Priority]", "0110"},
       {"[W] >= 7", "1011"},
+      {"[W] < 65535", "1101"},
+      {"[Count] > -1", "1011"},
+      {"[Count] <= 0", "0110"},
+      {"[Priority] >= 3 and [Priority] <= 3", "1001"},
+      {"[Date] < '1/1/2002' or [Priority] > 4", "1011"},
       // Booleans: equal when both are 0 or both are not 0; no ordering.
       {"[Flag]", "1001"},
       {"not [Flag]", "0110"},
@@ -216,7 +232,28 @@ TEST_F(FilterEvalTest, RecordsPassAsTheirStoredValuesCompare) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(Passes(*Compile(layout_, c.text, c.options), records_), c.passes);
+    std::unique_ptr<TFilter> filter = Compile(layout_, c.text, c.options);
+    EXPECT_EQ(Passes(*filter, records_), c.passes);
+    EXPECT_EQ(CompiledPasses(*filter, layout_, records_), c.passes);
+  }
+}
+
+TEST_F(FilterEvalTest, ScansTestStoredNumbersDatesAndBlanksStraightFromTheRecord) {
+  struct Case {
+    const char* text;
+    int direct;
+  } cases[] = {
+      {"[Remind date] <= '12/31/2001' and [Remind date] <> null", 2},
+      {"not ([Priority] = 3) or [W] >= 7", 2},
+      // Other types, and fields against fields, take the general evaluation.
+      {"[Title] = 'Pla*'", 0},
+      {"[Amount] > 100 and [Count] > -1", 1},
+      {"[Count] < [Priority]", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::unique_ptr<TFilter> filter = Compile(layout_, c.text);
+    EXPECT_EQ(TCompiledFilter(*filter->Root(), layout_).DirectTests(), c.direct);
   }
 }
 
