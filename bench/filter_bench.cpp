@@ -212,10 +212,10 @@ void Summarise(const TSummaryReporter& reporter) {
   if (reporter.Find("BM_PlainRead", &read) &&
       reporter.Find("BM_Cairn_RemindersWithoutIndex", &scan) &&
       reporter.Find("BM_Table_RemindersWithoutIndex", &table_scan)) {
-    summary.Figure(records + " log: unindexed filter's share of the bandwidth of a plain read (" +
-                       FormatNumber(read.real, 1) + " ms)",
+    summary.Figure(records + " log: unindexed filter's share of the bandwidth of a plain read",
                    FormatNumber(read.real / table_scan.real, 2) + " (table component), " +
-                       FormatNumber(read.real / scan.real, 2) + " (cursor)",
+                       FormatNumber(read.real / scan.real, 2) + " (cursor), the read " +
+                       FormatNumber(read.real, 1) + " ms",
                    "—", "goal: 0.5 or more");
   }
   summary.Print();
