@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/filter_options.h"
 #include "engine/filter/expr_node.h"
 #include "engine/filter/filter_constant.h"
 #include "engine/filter/filter_fields.h"
-#include "engine/core/filter_options.h"
 
 namespace cairn {
 

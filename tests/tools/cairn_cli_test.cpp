@@ -262,10 +262,12 @@ TEST_F(CairnCliTest, ImportedTablesReadBackInEveryIndexOrder) {
 
 TEST_F(CairnCliTest, DumpFilterShowsWhetherAnIndexServedIt) {
   for (bool indexed : {true, false}) {
-    std::string indexes = indexed ? R"(, "indexes": [{"name": "Remind", "fields": ["Remind date"]}])" : "";
+    std::string indexes =
+        indexed ? R"(, "indexes": [{"name": "Remind", "fields": ["Remind date"]}])" : "";
     std::string table = Table(R"({"fields": [{"name": "ID", "type": "autoinc"},
         {"name": "Title", "type": "string", "size": 20}, {"name": "Remind date", "type": "date"}],
-        "primary": {"fields": ["ID"]})" + indexes + "}",
+        "primary": {"fields": ["ID"]})" +
+                                  indexes + "}",
                               indexed ? "indexed" : "plain");
     std::string rows = WriteFile("rows.jsonl",
                                  R"({"Title":"a","Remind date":"2001-12-30"}
@@ -283,8 +285,8 @@ TEST_F(CairnCliTest, DumpFilterShowsWhetherAnIndexServedIt) {
     EXPECT_EQ(stats.Find("root_level")->AsInteger(), indexed ? 0 : 2);
     EXPECT_EQ(stats.Find("visible")->AsInteger(), 2);
     // Another short date format for the constants.
-    TRunResult dated = Cairn({"dump", table, "--filter", "[Remind date] = '2002-01-02'",
-                              "--date-format", "yyyy-MM-dd"});
+    TRunResult dated = Cairn(
+        {"dump", table, "--filter", "[Remind date] = '2002-01-02'", "--date-format", "yyyy-MM-dd"});
     EXPECT_EQ(DumpedIds(dated.out), (std::vector<int64_t>{3}));
     TRunResult bad = Cairn({"dump", table, "--filter", "[Remind date] = 'never'"});
     EXPECT_EQ(bad.exit_status, 1);

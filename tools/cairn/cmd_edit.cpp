@@ -5,10 +5,10 @@
 #include <iostream>
 #include <thread>
 
-#include "engine/table/cairn_session.h"
-#include "engine/table/cairn_table.h"
 #include "engine/core/code_page.h"
 #include "engine/dataset/field.h"
+#include "engine/table/cairn_session.h"
+#include "engine/table/cairn_table.h"
 #include "tools/cairn/commands.h"
 #include "tools/cairn/tool_error.h"
 

@@ -4,8 +4,8 @@
 // whether or not it found something; an engine error ends it with 1.
 #include <iostream>
 
-#include "engine/table/cairn_table.h"
 #include "engine/core/file_session.h"
+#include "engine/table/cairn_table.h"
 #include "tools/cairn/commands.h"
 #include "tools/cairn/progress_bar.h"
 
