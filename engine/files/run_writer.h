@@ -16,8 +16,10 @@ namespace cairn {
 template <typename TItem, typename TOffsetOf, typename TFill>
 void WriteInRuns(TFileHandler& file, const std::vector<TItem*>& items, size_t size,
                  TOffsetOf offset_of, TFill fill) {
-  // One buffer serves every write-back: it only grows, and nothing of it is
-  // written that was not filled first.
+  // One buffer serves every write-back: nothing of it is written that was
+  // not filled first. It keeps at most kKeptBytes between write-backs, so a
+  // large value written once does not stay in memory.
+  constexpr size_t kKeptBytes = size_t{1} << 20;
   thread_local std::vector<uint8_t> run;
   const auto step = static_cast<int64_t>(size);
   for (size_t first = 0; first < items.size();) {
@@ -32,6 +34,7 @@ void WriteInRuns(TFileHandler& file, const std::vector<TItem*>& items, size_t si
     file.WriteAt(offset_of(items[first]), run.data(), (last - first) * size);
     first = last;
   }
+  if (run.capacity() > kKeptBytes) std::vector<uint8_t>().swap(run);
 }
 
 }  // namespace cairn
