@@ -458,26 +458,16 @@ void TIndexTree::ScanRange(const uint8_t* low, const uint8_t* high, const TIndex
   ScanPositions(first, last, visit);
 }
 
-void TIndexTree::ScanPositions(int32_t first, int32_t last, const TIndexVisitor& visit) {
-  first = std::max(first, 1);
-  TIndexPosition at;
-  if (first > last || !EntryAt(first, at)) return;
-  TPageRef leaf = Fetch(at.Page);
-  int entry = at.Entry;
-  for (int32_t position = first; position <= last; ++position, ++entry) {
-    if (entry >= leaf->EntryCount()) {
-      int32_t next = leaf->NextPage();
-      if (next == 0) return;
-      TPageRef left = std::move(leaf);
-      leaf = FetchLeaf(next);
-      entry = 0;
-      // As in MoveTo: a link that does not move on in key order is broken.
-      if (Compare(left->Key(left->EntryCount() - 1), leaf->Key(0)) >= 0) {
-        store_.Raise(kErrIndexPagesCorrupt);
-      }
-    }
-    if (!visit(leaf->Key(entry), leaf->Ref(entry))) return;
+bool TIndexTree::StepToNextLeaf(TPageRef& leaf) {
+  int32_t next = leaf->NextPage();
+  if (next == 0) return false;
+  TPageRef left = std::move(leaf);
+  leaf = FetchLeaf(next);
+  // As in MoveTo: a link that does not move on in key order is broken.
+  if (Compare(left->Key(left->EntryCount() - 1), leaf->Key(0)) >= 0) {
+    store_.Raise(kErrIndexPagesCorrupt);
   }
+  return true;
 }
 
 // ---------------------------------------------------------------------------

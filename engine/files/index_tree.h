@@ -26,6 +26,7 @@
 // from the root.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -134,8 +135,12 @@ class TIndexTree {
   // Entries with low <= key <= high.
   int32_t CountRange(const uint8_t* low, const uint8_t* high);
   void ScanRange(const uint8_t* low, const uint8_t* high, const TIndexVisitor& visit);
-  // Entries at positions first ... last, in order.
-  void ScanPositions(int32_t first, int32_t last, const TIndexVisitor& visit);
+  // Entries at positions first ... last, in order, until `visit(key,
+  // record_no)` returns false. A template: a filter's key range visits up to
+  // a million entries, and an indirect call for each would cost more than
+  // the visit.
+  template <typename TVisit>
+  void ScanPositions(int32_t first, int32_t last, TVisit&& visit);
 
   // Pages: the tree's cache, and checked access for verification and tests.
   TPageCache& Cache() { return cache_; }
@@ -183,6 +188,8 @@ class TIndexTree {
   TPageRef FetchOnLevel(int32_t offset, int level);
   TPageRef FetchLeaf(int32_t offset);
   TSearch Descend(const uint8_t* key, TPath& path);
+  // Moves `leaf` on to the next leaf; false at the last one.
+  bool StepToNextLeaf(TPageRef& leaf);
   TSearch DescendFromRoot(const uint8_t* key, TPath& path);
   // First entry of `page` that is >= key / last branch entry <= key.
   int LowerBound(const TPage& page, const uint8_t* key) const;
@@ -235,5 +242,21 @@ class TIndexTree {
   };
   std::array<TDescent, 2> memos_;
 };
+
+template <typename TVisit>
+void TIndexTree::ScanPositions(int32_t first, int32_t last, TVisit&& visit) {
+  first = std::max(first, 1);
+  TIndexPosition at;
+  if (first > last || !EntryAt(first, at)) return;
+  TPageRef leaf = Fetch(at.Page);
+  int entry = at.Entry;
+  for (int32_t position = first; position <= last; ++position, ++entry) {
+    if (entry >= leaf->EntryCount()) {
+      if (!StepToNextLeaf(leaf)) return;
+      entry = 0;
+    }
+    if (!visit(leaf->Key(entry), leaf->Ref(entry))) return;
+  }
+}
 
 }  // namespace cairn
