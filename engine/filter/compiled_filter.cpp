@@ -3,6 +3,7 @@
 #include "engine/core/byte_order.h"
 #include "engine/files/field_types.h"
 #include "engine/filter/filter_eval.h"
+#include "engine/filter/filter_order.h"
 
 namespace cairn {
 namespace {
@@ -16,23 +17,6 @@ const TFieldDescriptor* StoredField(const TFilterNode& node, const TRecordLayout
     return nullptr;
   }
   return &field;
-}
-
-bool Holds(TFilterOperator op, int64_t a, int64_t b) {
-  switch (op) {
-    case TFilterOperator::kEqual:
-      return a == b;
-    case TFilterOperator::kNotEqual:
-      return a != b;
-    case TFilterOperator::kGreater:
-      return a > b;
-    case TFilterOperator::kLess:
-      return a < b;
-    case TFilterOperator::kGreaterOrEqual:
-      return a >= b;
-    default:  // less or equal
-      return a <= b;
-  }
 }
 
 }  // namespace
@@ -126,7 +110,7 @@ bool TCompiledFilter::TestLeaf(const TStep& step, const uint8_t* record) {
     // A null field equals no value; ordered, it reads as zero.
     if (step.op == TFilterOperator::kEqual) return false;
     if (step.op == TFilterOperator::kNotEqual) return true;
-    return Holds(step.op, 0, step.constant);
+    return FilterHolds<int64_t>(step.op, 0, step.constant);
   }
   int64_t value;
   switch (step.width) {
@@ -140,7 +124,7 @@ bool TCompiledFilter::TestLeaf(const TStep& step, const uint8_t* record) {
       value = LoadU16(flag + 1);
       break;
   }
-  return Holds(step.op, value, step.constant);
+  return FilterHolds(step.op, value, step.constant);
 }
 
 bool TCompiledFilter::TestOperand(int i, const uint8_t* record) const {

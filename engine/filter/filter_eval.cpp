@@ -9,6 +9,7 @@
 #include "engine/files/bcd.h"
 #include "engine/files/field_types.h"
 #include "engine/files/record_header.h"
+#include "engine/filter/filter_order.h"
 
 namespace cairn {
 namespace {
@@ -20,9 +21,6 @@ struct TOperand {
   uint8_t type = 0;
   bool null = false;
 };
-
-// The outcome of comparing two values: an order, or neither (a NaN).
-enum class TOrder { kLess, kSame, kGreater, kUnordered };
 
 TOperand ReadOperand(const TFilterNode& node, const TRecordLayout& layout, const uint8_t* record,
                      std::array<uint8_t, kFilterValueSize>& scratch) {
@@ -52,37 +50,6 @@ TOperand ReadOperand(const TFilterNode& node, const TRecordLayout& layout, const
     operand.bytes = node.Value.data();
   }
   return operand;
-}
-
-template <typename T>
-TOrder OrderOf(T a, T b) {
-  if (a < b) return TOrder::kLess;
-  if (b < a) return TOrder::kGreater;
-  if (a == b) return TOrder::kSame;
-  return TOrder::kUnordered;
-}
-
-TOrder OrderOfSign(int sign) {
-  return sign < 0 ? TOrder::kLess : sign > 0 ? TOrder::kGreater : TOrder::kSame;
-}
-
-bool Holds(TFilterOperator op, TOrder order) {
-  switch (op) {
-    case TFilterOperator::kEqual:
-      return order == TOrder::kSame;
-    case TFilterOperator::kNotEqual:
-      return order != TOrder::kSame;
-    case TFilterOperator::kGreater:
-      return order == TOrder::kGreater;
-    case TFilterOperator::kLess:
-      return order == TOrder::kLess;
-    case TFilterOperator::kGreaterOrEqual:
-      return order == TOrder::kGreater || order == TOrder::kSame;
-    case TFilterOperator::kLessOrEqual:
-      return order == TOrder::kLess || order == TOrder::kSame;
-    default:
-      return false;
-  }
 }
 
 bool IsNumeric(uint8_t type) {
@@ -119,7 +86,7 @@ double DateTimeValue(const TOperand& v) {
 // ordering operators). Pairs of types that do not compare give false.
 bool Relate(TFilterOperator op, const TOperand& a, const TOperand& b) {
   if (a.type == TypeString && b.type == TypeString) {
-    return Holds(op, OrderOfSign(CompareFilterStrings(a.bytes, a.size, b.bytes, b.size, false, 0)));
+    return FilterHolds(op, CompareFilterStrings(a.bytes, a.size, b.bytes, b.size, false, 0), 0);
   }
   if (a.type == TypeBoolean && b.type == TypeBoolean) {
     bool same = (LoadU16(a.bytes) == 0) == (LoadU16(b.bytes) == 0);
@@ -128,21 +95,21 @@ bool Relate(TFilterOperator op, const TOperand& a, const TOperand& b) {
     return false;
   }
   if (a.type == TypeDate && b.type == TypeDate) {
-    return Holds(op, OrderOf(LoadI32(a.bytes), LoadI32(b.bytes)));
+    return FilterHolds(op, LoadI32(a.bytes), LoadI32(b.bytes));
   }
   if ((a.type == TypeDate || a.type == TypeTimeStamp) &&
       (b.type == TypeDate || b.type == TypeTimeStamp)) {
-    return Holds(op, OrderOf(DateTimeValue(a), DateTimeValue(b)));
+    return FilterHolds(op, DateTimeValue(a), DateTimeValue(b));
   }
   if (a.type == TypeTime && b.type == TypeTime) {
-    return Holds(op, OrderOf(LoadI32(a.bytes), LoadI32(b.bytes)));
+    return FilterHolds(op, LoadI32(a.bytes), LoadI32(b.bytes));
   }
   if (IsNumeric(a.type) && IsNumeric(b.type)) {
     if (a.type == TypeFloat && b.type == TypeFloat) {
-      return Holds(op, OrderOf(LoadDouble(a.bytes), LoadDouble(b.bytes)));
+      return FilterHolds(op, LoadDouble(a.bytes), LoadDouble(b.bytes));
     }
     bool in_currency = a.type == TypeBCD || b.type == TypeBCD;
-    return Holds(op, OrderOf(NumericValue(a, in_currency), NumericValue(b, in_currency)));
+    return FilterHolds(op, NumericValue(a, in_currency), NumericValue(b, in_currency));
   }
   return false;
 }
