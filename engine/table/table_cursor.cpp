@@ -409,7 +409,11 @@ void TTableCursor::Edit(uint8_t* record) {
   int status = Current(record);
   if (status != 0 || record_no_ != n) {
     file_.UnlockRecord(n);
-    RaiseError(status != 0 ? status : kErrRecordNotFound, file_.FileName());
+    // Another user deleted the record meanwhile: Current went on to the
+    // record after it, or past the last one. Either way the record to edit
+    // is not found; only a real failure keeps its own code.
+    bool moved_on = status == 0 || status == kErrEndOfFile || status == kErrBeginningOfFile;
+    RaiseError(moved_on ? kErrRecordNotFound : status, file_.FileName());
   }
 }
 

@@ -574,6 +574,49 @@ TEST_P(CairnTableGridTest, RowsFollowAViewThatChanges) {
   EXPECT_FALSE(table_.ReadViewRow(kRecords - 1, [] {}));
 }
 
+// Another user deletes the record the grid stands on before its edit
+// starts: the edit finds the record gone, whether a record follows it in the
+// view or it was the last, and leaves no lock and no edit behind.
+TEST_P(CairnTableGridTest, EditingARecordAnotherUserDeletedFindsItGone) {
+  const struct {
+    const char* index;
+    bool last;  // the deleted record is the last of the view, else the first
+  } cases[] = {{"", true}, {"", false}, {"Title", true}, {"Title", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.index) + (c.last ? " last" : " first"));
+    table_.SetIndexName(c.index);
+    c.last ? table_.Last() : table_.First();
+    int64_t gone = ActiveId();
+    {
+      TCairnTable other;
+      other.SetTableName(dir_.File("log.dat"));
+      other.SetIndexName("ID");
+      other.Open();
+      ASSERT_TRUE(other.FindKey({TVariant(gone)}));
+      other.Delete();
+    }
+    EXPECT_EQ(ErrorCodeOf([&] { table_.Edit(); }), kErrRecordNotFound);
+    EXPECT_EQ(table_.State(), dsBrowse);
+    // The failed edit keeps no lock: another user's new record, which
+    // takes the freed slot where the table reuses slots, can be edited.
+    TCairnTable other;
+    other.SetTableName(dir_.File("log.dat"));
+    other.SetLockRetryCount(0);
+    other.Open();
+    other.Append();
+    other.FieldByName("Title").SetAsString("t99");
+    other.Post();
+    EXPECT_NO_THROW(other.Edit());
+    other.Cancel();
+    other.Close();
+    // And the table goes on editing.
+    table_.Refresh();
+    table_.First();
+    EXPECT_NO_THROW(table_.Edit());
+    table_.Cancel();
+  }
+}
+
 // A bookmark is not valid only when its record is gone; a read that fails
 // or a lock that cannot be had is raised, not taken for that answer.
 TEST_P(CairnTableGridTest, ABookmarkCheckTakesOnlyAGoneRecordForInvalid) {
