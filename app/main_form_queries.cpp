@@ -28,9 +28,9 @@ void Tmainform::SpeedButton5Click() {
 }
 
 void Tmainform::ShowRemindDatesforTodayOnly1Click(int tag) {
-  std::string today =
-      "'" + cairn::DateToText(cairn::LocalNow().day_number, cairn::TFormatSettings::Process()) +
-      "'";
+  std::string today = "'";
+  today += cairn::DateToText(cairn::LocalNow().day_number, cairn::TFormatSettings::Process());
+  today += "'";
   std::string text = tag == 1 ? "[Remind date] = " + today
                               : "[Remind date] <= " + today + " and [Remind date] <> null";
   table1_.SetFilter(text);

@@ -44,12 +44,12 @@ void TRtfOutput::Star() {
 }
 
 void TRtfOutput::Word(std::string_view word) {
-  Put("\\" + std::string(word));
+  Put(std::string("\\").append(word));
   needs_delimiter_ = true;
 }
 
 void TRtfOutput::Word(std::string_view word, int parameter) {
-  Put("\\" + std::string(word) + std::to_string(parameter));
+  Put(std::string("\\").append(word).append(std::to_string(parameter)));
   needs_delimiter_ = true;
 }
 

@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
         int32_t code = next_code++;
         log.Line("B I " + std::to_string(code) + " " + std::to_string(seed) + " " +
                  std::to_string(length));
-        int32_t n = testing::InsertSample(table, code, "w" + std::to_string(code % 7),
-                                          testing::SampleText(static_cast<int32_t>(seed), length));
+        int32_t n =
+            testing::InsertSample(table, code, std::string("w").append(std::to_string(code % 7)),
+                                  testing::SampleText(static_cast<int32_t>(seed), length));
         live.emplace_back(n, code);
       } else {
         size_t pick = random() % live.size();

@@ -20,7 +20,7 @@ std::vector<std::string> TokensOf(std::string_view rtf) {
         tokens.push_back("}");
         break;
       case TRtfTokenKind::kControlWord:
-        tokens.push_back("\\" + std::string(token.text) +
+        tokens.push_back(std::string("\\").append(token.text) +
                          (token.has_parameter ? std::to_string(token.parameter) : ""));
         break;
       case TRtfTokenKind::kControlSymbol:
