@@ -30,8 +30,8 @@ void TTableLocks::Unlock(TFileHandler& file, uint32_t start, uint32_t length, in
   if (!file.UnlockRange(start, length)) file.Raise(code);
 }
 
-bool TTableLocks::LockRandomByte(TFileHandler& file, uint32_t* byte) {
-  for (int attempt = 0; attempt <= kLockRetries; ++attempt) {
+bool TTableLocks::LockRandomByte(TFileHandler& file, uint32_t* byte, int retries) {
+  for (int attempt = 0; attempt <= retries; ++attempt) {
     if (attempt > 0) SleepMs(kLockPauseMs);
     // A value 0 ... 65,534 where 0 counts as 1: every byte of the writers'
     // range below the data part.
@@ -45,14 +45,19 @@ bool TTableLocks::LockRandomByte(TFileHandler& file, uint32_t* byte) {
   return false;
 }
 
-bool TTableLocks::TakeReadLock() {
-  if (!active_ || read_locked_) return false;
-  if (!LockRandomByte(index_, &index_read_byte_)) index_.Raise(kErrLockFailure);
-  if (blob_ != nullptr && !LockRandomByte(*blob_, &blob_read_byte_)) {
+TFileHandler* TTableLocks::LockReadBytes(int retries) {
+  if (!LockRandomByte(index_, &index_read_byte_, retries)) return &index_;
+  if (blob_ != nullptr && !LockRandomByte(*blob_, &blob_read_byte_, retries)) {
     index_.UnlockRange(index_read_byte_, 1);
-    blob_->Raise(kErrLockFailure);
+    return blob_;
   }
   read_locked_ = true;
+  return nullptr;
+}
+
+bool TTableLocks::TakeReadLock() {
+  if (!active_ || read_locked_) return false;
+  if (TFileHandler* busy = LockReadBytes(kLockRetries)) busy->Raise(kErrLockFailure);
   return CheckChanges();
 }
 
@@ -116,16 +121,36 @@ bool TTableLocks::LockRecord(int32_t n) {
   // write lock to post and release it: the waits would only end when this
   // one gives up. So the read lock goes while waiting, and the changes made
   // meanwhile are looked for again once the record lock is held.
-  if (!settings_.StrictChangeDetection) ReleaseReadLock();
-  // The retry counter is 8 bits wide like the setting, so 255 means 255.
-  for (uint32_t retries = 1;; ++retries) {
-    if (retries > settings_.LockRetryCount) data_.Raise(kErrRecordInUse);
-    BusyWaitMs(settings_.LockWaitTime);
-    if (data_.LockRange(byte, 1)) break;
-  }
+  bool take_read_lock = !settings_.StrictChangeDetection && !write_locked_;
+  if (take_read_lock) ReleaseReadLock();
+  WaitForRecordLock(byte, take_read_lock);
   record_locks_.push_back(n);
-  if (settings_.StrictChangeDetection || write_locked_) return changed;
-  return TakeReadLock() || changed;
+  return take_read_lock ? CheckChanges() || changed : changed;
+}
+
+void TTableLocks::WaitForRecordLock(uint32_t byte, bool take_read_lock) {
+  // Nor may the record lock be held while waiting for the read lock: a
+  // writer may hold the write lock and want this very record (a delete of
+  // it, or an insert that reuses its slot), and each would wait for the
+  // other until one gave up. So while a writer is at work the record lock
+  // is let go again, and both are taken afresh after a pause.
+  bool record_busy = true;  // the caller's own attempt failed
+  // 8 bits wide like the setting would make 255 retries endless.
+  uint32_t record_retries = 0;
+  int read_retries = 0;
+  for (;;) {
+    if (record_busy) {
+      if (++record_retries > settings_.LockRetryCount) data_.Raise(kErrRecordInUse);
+      BusyWaitMs(settings_.LockWaitTime);
+    } else {
+      if (++read_retries > kLockRetries) index_.Raise(kErrLockFailure);
+      SleepMs(kLockPauseMs);
+    }
+    record_busy = !data_.LockRange(byte, 1);
+    if (record_busy) continue;
+    if (!take_read_lock || LockReadBytes(0) == nullptr) return;
+    Unlock(data_, byte, 1, kErrCannotUnlock);
+  }
 }
 
 void TTableLocks::UnlockRecord(int32_t n) {

@@ -89,8 +89,16 @@ class TTableLocks : public TReadGuard {
 
  private:
   bool CheckChanges();
-  // One read-lock byte of `file`; false when none could be had.
-  bool LockRandomByte(TFileHandler& file, uint32_t* byte);
+  // One read-lock byte of `file`, tried up to `retries` more times after
+  // the first; false when none could be had.
+  bool LockRandomByte(TFileHandler& file, uint32_t* byte, int retries);
+  // The read-lock bytes of the index and BLOB files, each tried up to
+  // `retries` more times. Returns the file whose byte could not be had
+  // (then nothing stays locked), or nullptr when the read lock is held.
+  TFileHandler* LockReadBytes(int retries);
+  // Waits for a record's lock byte, whose first attempt failed, and with
+  // `take_read_lock` for the read lock with it.
+  void WaitForRecordLock(uint32_t byte, bool take_read_lock);
   void Unlock(TFileHandler& file, uint32_t start, uint32_t length, int code);
 
   TFileHandler& data_;

@@ -107,6 +107,33 @@ TEST_F(TableLocksTest, TwoCursorsOfOneProcessExcludeEachOther) {
   EXPECT_NO_THROW(b->DeleteRecord(1));
 }
 
+// A cursor waits for a record that another user holds; meanwhile a writer
+// takes the write lock and wants the same record (here to delete it). When
+// the holder lets go and the waiting cursor gets the record first, it must
+// not keep it while it waits for the read lock the writer keeps out: the
+// writer gets the record, and the cursor has it after the delete.
+TEST_F(TableLocksTest, ACursorWaitingForARecordLetsAWriterThatNeedsItGoFirst) {
+  auto holder = Probe();
+  auto writer = Probe();
+  ASSERT_EQ(holder->Ask("lock 1"), "ok");
+  // The writer polls for the record every 300 ms, from 100 ms on, within a
+  // budget of 4.5 s; the holder lets go at 200 ms, and this cursor, polling
+  // every 10 ms, gets the record first.
+  ASSERT_EQ(writer->Ask("wait 300"), "ok");
+  writer->WriteLine("sleep 100");
+  writer->WriteLine("delete 1");
+  holder->WriteLine("sleep 200");
+  holder->WriteLine("unlock 1");
+  auto table = Open();
+  table->LockSettings().LockRetryCount = 255;
+  table->LockSettings().LockWaitTime = 10;
+  EXPECT_NO_THROW(table->LockRecord(1));
+  EXPECT_EQ(writer->ReadLine(), "ok");  // the sleep
+  EXPECT_EQ(writer->ReadLine(), "ok");  // the delete
+  EXPECT_EQ(table->LiveRecordCount(), 0);
+  table->UnlockRecord(1);
+}
+
 TEST_F(TableLocksTest, AnotherProcessesChangeIsSeenAtTheNextRefreshOrLock) {
   auto table = Open();
   EXPECT_EQ(table->LiveRecordCount(), 1);

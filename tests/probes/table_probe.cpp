@@ -6,15 +6,20 @@
 //   unlock N      release it                           -> "ok"
 //   insert TEXT   insert a record whose first field    -> "ok N" or "error CODE"
 //                 (a string) holds TEXT
+//   delete N      delete record N                      -> "ok" or "error CODE"
 //   count         the live record count                -> "count N"
 //   refresh       change detection now                 -> "changed 0|1"
+//   wait MS       the table's LockWaitTime             -> "ok"
+//   sleep MS      pause before the next command        -> "ok"
 //
 // The table path is the only argument. The probe ends when its input ends.
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/cairn_error.h"
@@ -54,6 +59,19 @@ int main(int argc, char** argv) {
         std::memcpy(value.data(), text.data(), std::min(text.size(), value.size() - 1));
         table.SetField(record.data(), 1, value.data());
         std::cout << "ok " << table.InsertRecord(record.data()) << std::endl;
+      } else if (command == "delete") {
+        int32_t n = 0;
+        words >> n;
+        table.DeleteRecord(n);
+        std::cout << "ok" << std::endl;
+      } else if (command == "wait") {
+        words >> table.LockSettings().LockWaitTime;
+        std::cout << "ok" << std::endl;
+      } else if (command == "sleep") {
+        int ms = 0;
+        words >> ms;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::cout << "ok" << std::endl;
       } else if (command == "count") {
         table.Refresh();
         std::cout << "count " << table.LiveRecordCount() << std::endl;
