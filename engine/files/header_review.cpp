@@ -5,6 +5,7 @@
 #include "engine/core/cairn_error.h"
 #include "engine/core/text.h"
 #include "engine/files/index_key.h"
+#include "engine/files/index_page.h"
 #include "engine/files/repair_messages.h"
 
 namespace cairn {
@@ -87,6 +88,12 @@ void ReviewIndexDescriptor(TIndexHeader& header, int index, const TRecordLayout&
     d.KeyLength = static_cast<uint16_t>(key_size);
   }
   d.KeyFieldCount = static_cast<uint8_t>(kept);
+  // No key can be read or stored under an unknown leaf layout. The trees are
+  // rebuilt from the records after this review, so any known layout serves.
+  if (d.Compression > kCompressBoth) {
+    findings.push_back({InvalidCompression(index, d.IndexName), kErrorFixed});
+    d.Compression = kCompressNone;
+  }
 }
 
 }  // namespace

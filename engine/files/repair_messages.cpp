@@ -57,6 +57,10 @@ std::string InvalidKeySize(int size, int index, const std::string& index_name) {
   return "Invalid key size of " + Number(size) + " for " + IndexWords(index, index_name);
 }
 
+std::string InvalidCompression(int index, const std::string& index_name) {
+  return "Invalid compression for " + IndexWords(index, index_name);
+}
+
 std::string InvalidIndexName(const std::string& index_name) {
   return "Invalid index name for secondary index " + index_name;
 }

@@ -30,6 +30,7 @@ std::string InvalidNextRecordID();
 std::string InvalidSecondaryIndexCount();
 std::string InvalidKeyField(int field_no, int index, const std::string& index_name);
 std::string InvalidKeySize(int size, int index, const std::string& index_name);
+std::string InvalidCompression(int index, const std::string& index_name);
 std::string InvalidIndexName(const std::string& index_name);
 std::string DuplicateIndexName(const std::string& index_name);
 

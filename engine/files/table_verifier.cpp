@@ -115,13 +115,6 @@ void TTableVerifier::CheckIndexHeader() {
        ReviewIndexHeader(header, table_.Layout(), indexes.StoredSecondaryIndexCount())) {
     Problem(finding.problem);
   }
-  for (int index = 0; index <= indexes.SecondaryIndexCount(); ++index) {
-    if (indexes.Header().Indexes[index].Compression > kCompressBoth) {
-      Problem("Invalid compression for " +
-              std::string(index == 0 ? "primary index"
-                                     : "secondary index " + header.Indexes[index].IndexName));
-    }
-  }
   TIndexDescriptor sys_deleted = indexes.Header().Indexes[kSysDeletedIndex];
   TIndexDescriptor wanted = SysDeletedDescriptor();
   if (sys_deleted.IndexName != wanted.IndexName || sys_deleted.KeyLength != wanted.KeyLength ||

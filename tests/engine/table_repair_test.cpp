@@ -206,6 +206,12 @@ INSTANTIATE_TEST_SUITE_P(
         TDamageCase{"SecondaryKeyLength",
                     [](TableRepairTest& f) { PatchU16(f.Idx(), IndexDescriptorAt(1) + 31, 30); },
                     {"Invalid key size of 30 for secondary index Title, error fixed"}},
+        TDamageCase{"CompressionOfNoKnownLeafLayout",
+                    [](TableRepairTest& f) {
+                      // The descriptor's Compression byte, at 36: 0 to 3 are known.
+                      PatchBytes(f.Idx(), IndexDescriptorAt(1) + 36, {7});
+                    },
+                    {"Invalid compression for secondary index Title, error fixed"}},
         TDamageCase{"PrimaryKeyLength",
                     [](TableRepairTest& f) { PatchU16(f.Idx(), IndexDescriptorAt(0) + 31, 4); },
                     {"Invalid key size of 4 for primary index, error fixed"}},
