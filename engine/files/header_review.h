@@ -29,9 +29,9 @@ std::vector<THeaderFinding> ReviewFieldLayout(std::vector<TFieldDescriptor>& fie
 // SecondaryIndexCount (at most 30) and descriptors 0 ... SecondaryIndexCount:
 // key fields that name no field are removed, names start with a letter and
 // differ ignoring case, KeyLength fits the key fields, the leaf compression
-// is a known one (else none). Descriptor 31 is not
-// touched. `stored_secondary_count` is the count as the file holds it (the
-// index file takes more than 30 as 30).
+// is a known one (else none). Descriptor 31 is not touched.
+// `stored_secondary_count` is the count as the file holds it (the index file
+// takes more than 30 as 30).
 std::vector<THeaderFinding> ReviewIndexHeader(TIndexHeader& header, const TRecordLayout& layout,
                                               int stored_secondary_count);
 
