@@ -228,6 +228,7 @@ void TIndexFile::DropCachedPages() {
   for (auto& tree : trees_) {
     if (tree) tree->DropPages();
   }
+  store_.DropCopies();
   // The descriptors may have changed with the header; check them again.
   tree_current_.fill(false);
 }

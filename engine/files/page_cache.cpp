@@ -92,9 +92,7 @@ TPageRef TPageCache::Fetch(int32_t offset) {
   if (TPage* page = Find(offset)) return Pin(page);
   MakeRoom();
   std::unique_ptr<TPage> page = NewPage(offset);
-  uint8_t bytes[kIndexPageSize];
-  store_.ReadPage(offset, bytes);
-  if (!page->Decode(bytes)) store_.Raise(kErrIndexPagesCorrupt);
+  if (!page->Decode(store_.Page(offset))) store_.Raise(kErrIndexPagesCorrupt);
   pages_.insert(pages_.begin(), std::move(page));
   assert(Size() <= kCapacity || std::all_of(pages_.begin(), pages_.end(), [](const auto& cached) {
            return cached->pins_ != 0 || cached->IsModified();

@@ -1,22 +1,48 @@
 #include "engine/files/page_store.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/cairn_error.h"
 #include "engine/core/cipher.h"
-#include "engine/files/index_header.h"
 #include "engine/files/index_page.h"
 #include "engine/files/run_writer.h"
 
 namespace cairn {
 
+TPageStore::TPageStore(TFileHandler& file) : file_(file) {
+  copies_.SetCapacity(kStoredPageCopies);
+}
+
+void TPageStore::SetEncrypted(bool encrypted) {
+  encrypted_ = encrypted;
+  DropCopies();
+}
+
 void TPageStore::RaiseForIndex(int code, std::string_view index_name) const {
   RaiseError(code, file_.FileName(), {}, index_name);
 }
 
-void TPageStore::ReadPage(int32_t offset, uint8_t* bytes) {
-  file_.ReadAt(offset, bytes, kIndexPageSize);
-  if (encrypted_) Cipher(bytes, kIndexPageSize, kRecordCipher);
+TStoredPage& TPageStore::CopyOf(int32_t offset) {
+  if (TStoredPage* copy = copies_.Find(offset)) return *copy;
+  // Copies are never pinned or modified: there is always one to let go.
+  copies_.MakeRoom(&spare_);
+  std::unique_ptr<TStoredPage> copy = spare_ ? std::move(spare_) : std::make_unique<TStoredPage>();
+  copy->offset = offset;
+  return *copies_.Insert(std::move(copy));
+}
+
+const uint8_t* TPageStore::Page(int32_t offset) {
+  if (TStoredPage* copy = copies_.Find(offset)) return copy->bytes.data();
+  TStoredPage& copy = CopyOf(offset);
+  try {
+    file_.ReadAt(offset, copy.bytes.data(), kIndexPageSize);
+  } catch (...) {
+    copies_.Remove(offset);
+    throw;
+  }
+  if (encrypted_) Cipher(copy.bytes.data(), kIndexPageSize, kRecordCipher);
+  return copy.bytes.data();
 }
 
 size_t TPageStore::WritePages(std::vector<TPage*> pages) {
@@ -25,7 +51,9 @@ size_t TPageStore::WritePages(std::vector<TPage*> pages) {
   // In offset order: runs of whole pages, each with one write, and pages
   // whose only change is a count (a branch on the path of an insert or a
   // delete) as those bytes alone. An enciphered page is one cipher stream
-  // and is always written whole.
+  // and is always written whole. The copies take the new bytes as they are
+  // encoded; should a write fail, the file no longer matches them, and they
+  // all go.
   std::vector<TPage*> whole;
   auto write_whole = [&] {
     WriteInRuns(
@@ -33,22 +61,31 @@ size_t TPageStore::WritePages(std::vector<TPage*> pages) {
         [this](const TPage* page, uint8_t* bytes) {
           // A page that cannot be stored means the tree was not split in time.
           if (!page->Encode(bytes)) Raise(kErrIndexPagesCorrupt);
+          std::memcpy(CopyOf(page->Offset()).bytes.data(), bytes, kIndexPageSize);
           if (encrypted_) Cipher(bytes, kIndexPageSize, kRecordCipher);
         });
     whole.clear();
   };
-  for (TPage* page : pages) {
-    if (!page->CountsOnly() || encrypted_) {
-      whole.push_back(page);
-      continue;
+  try {
+    for (TPage* page : pages) {
+      if (!page->CountsOnly() || encrypted_) {
+        whole.push_back(page);
+        continue;
+      }
+      write_whole();
+      uint8_t counts[kIndexPageSize];
+      page->EncodeCounts(counts);
+      const auto length = static_cast<size_t>(page->DirtyEnd() - page->DirtyBegin());
+      if (TStoredPage* copy = copies_.Find(page->Offset())) {
+        std::memcpy(copy->bytes.data() + page->DirtyBegin(), counts, length);
+      }
+      file_.WriteAt(int64_t{page->Offset()} + page->DirtyBegin(), counts, length);
     }
     write_whole();
-    uint8_t counts[kIndexPageSize];
-    page->EncodeCounts(counts);
-    file_.WriteAt(int64_t{page->Offset()} + page->DirtyBegin(), counts,
-                  static_cast<size_t>(page->DirtyEnd() - page->DirtyBegin()));
+  } catch (...) {
+    DropCopies();
+    throw;
   }
-  write_whole();
   for (TPage* page : pages)
     page->SetModified(false);
   return pages.size();

@@ -12,7 +12,9 @@
 #include "engine/files/page_cache.h"
 #include "engine/files/page_store.h"
 #include "tests/engine/index_test_support.h"
+#include "tests/support/failing_file_system.h"
 #include "tests/support/raised.h"
+#include "tests/support/temp_dir.h"
 
 namespace cairn {
 namespace {
@@ -547,6 +549,60 @@ TEST_F(PageCacheTest, AMalformedStoredPageIsReported) {
   TPageCache cache(store_, format_);
   EXPECT_EQ(ErrorOf([&] { cache.Fetch(3 * kIndexPageSize); }).first, kErrIndexPagesCorrupt);
   EXPECT_EQ(cache.Size(), 0);
+}
+
+// The store keeps copies of the pages it read and wrote. A page is read from
+// the file once, until the copies are dropped (another user changed the
+// file); and a write that fails leaves no copy of bytes the file lacks.
+TEST(PageStoreTest, ReadsAPageOnceAndKeepsNoCopyOfAFailedWrite) {
+  TEngineScope engine;
+  testing::TTempDir dir;
+  testing::TFailingFileSystem fs;
+  TFileHandler file;
+  file.SetExclusive(true);
+  file.SetFileName(dir.File("pages.IDX"));
+  file.Create();
+  TBytes empty_leaf(kIndexPageSize, 0);
+  empty_leaf[0] = kLeafPage;
+  for (int i = 0; i <= 2; ++i)
+    file.WriteAt(int64_t{i} * kIndexPageSize, empty_leaf.data(), empty_leaf.size());
+  TPageStore store(file);
+  TPageFormat format;
+  format.KeyLength = 8;
+
+  EXPECT_EQ(store.Page(kIndexPageSize)[0], kLeafPage);
+  fs.FailReads(".IDX");
+  EXPECT_EQ(store.Page(kIndexPageSize)[0], kLeafPage);
+  store.DropCopies();
+  EXPECT_EQ(ErrorOf([&] { store.Page(kIndexPageSize); }).first, kErrReadFailed);
+  EXPECT_EQ(store.CopyCount(), 0u);
+  fs.FailReads("");
+
+  for (bool write_fails : {true, false}) {
+    SCOPED_TRACE(write_fails ? "the write fails" : "the write succeeds");
+    {
+      TPageCache cache(store, format);
+      TPageRef page = cache.Fetch(2 * kIndexPageSize);
+      page->Insert(page->EntryCount(), IntKey(8, 7).data(), 7);
+      page.Release();
+      fs.FailWrites(write_fails ? ".IDX" : "");
+      if (write_fails) {
+        EXPECT_EQ(ErrorOf([&] { cache.WriteBack(); }).first, kErrWriteFailed);
+      } else {
+        EXPECT_EQ(cache.WriteBack(), 1u);
+      }
+      fs.FailWrites("");
+      cache.Drop();
+    }
+    // What a new cache decodes is what the file holds.
+    TBytes stored(kIndexPageSize);
+    file.ReadAt(2 * kIndexPageSize, stored.data(), stored.size());
+    TPage from_file(2 * kIndexPageSize, format);
+    ASSERT_TRUE(from_file.Decode(stored.data()));
+    EXPECT_EQ(from_file.EntryCount(), write_fails ? 0 : 1);
+    TPageCache cache(store, format);
+    EXPECT_EQ(cache.Fetch(2 * kIndexPageSize)->EntryCount(), from_file.EntryCount());
+  }
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ class TFailingFile : public TWrappingFile {
     if (count > 4 && fs_.ReadFails(path_)) return {kErrReadFailed, EIO};
     return TWrappingFile::ReadAt(offset, data, count, done);
   }
+  TFileStatus WriteAt(uint64_t offset, const void* data, size_t count) override {
+    if (fs_.WriteFails(path_)) return {kErrWriteFailed, EIO};
+    return TWrappingFile::WriteAt(offset, data, count);
+  }
   TFileStatus Lock(uint64_t start, uint64_t length) override {
     if (fs_.LocksFail()) return TFailingFileSystem::LockError();
     return TWrappingFile::Lock(start, length);
@@ -26,6 +30,12 @@ class TFailingFile : public TWrappingFile {
   std::string path_;
 };
 
+// Whether `path` ends with `suffix`; an empty suffix matches nothing.
+bool EndsWith(const std::string& path, const std::string& suffix) {
+  return !suffix.empty() && path.size() >= suffix.size() &&
+         path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 }  // namespace
 
 TFileStatus TFailingFileSystem::LockError() {
@@ -33,9 +43,11 @@ TFileStatus TFailingFileSystem::LockError() {
 }
 
 bool TFailingFileSystem::ReadFails(const std::string& path) const {
-  return !failing_reads_.empty() && path.size() >= failing_reads_.size() &&
-         path.compare(path.size() - failing_reads_.size(), failing_reads_.size(), failing_reads_) ==
-             0;
+  return EndsWith(path, failing_reads_);
+}
+
+bool TFailingFileSystem::WriteFails(const std::string& path) const {
+  return EndsWith(path, failing_writes_);
 }
 
 std::unique_ptr<TOsFile> TFailingFileSystem::Wrap(const std::string& path,
