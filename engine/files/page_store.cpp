@@ -10,9 +10,7 @@
 
 namespace cairn {
 
-TPageStore::TPageStore(TFileHandler& file) : file_(file) {
-  copies_.SetCapacity(kStoredPageCopies);
-}
+TPageStore::TPageStore(TFileHandler& file) : file_(file) {}
 
 void TPageStore::SetEncrypted(bool encrypted) {
   encrypted_ = encrypted;
@@ -23,26 +21,22 @@ void TPageStore::RaiseForIndex(int code, std::string_view index_name) const {
   RaiseError(code, file_.FileName(), {}, index_name);
 }
 
-TStoredPage& TPageStore::CopyOf(int32_t offset) {
-  if (TStoredPage* copy = copies_.Find(offset)) return *copy;
-  // Copies are never pinned or modified: there is always one to let go.
-  copies_.MakeRoom(&spare_);
-  std::unique_ptr<TStoredPage> copy = spare_ ? std::move(spare_) : std::make_unique<TStoredPage>();
-  copy->offset = offset;
-  return *copies_.Insert(std::move(copy));
+uint8_t* TPageStore::CopyOf(int32_t offset) {
+  uint8_t* copy = copies_.Find(offset);
+  return copy != nullptr ? copy : copies_.Add(offset);
 }
 
 const uint8_t* TPageStore::Page(int32_t offset) {
-  if (TStoredPage* copy = copies_.Find(offset)) return copy->bytes.data();
-  TStoredPage& copy = CopyOf(offset);
+  if (const uint8_t* copy = copies_.Find(offset)) return copy;
+  uint8_t* copy = copies_.Add(offset);
   try {
-    file_.ReadAt(offset, copy.bytes.data(), kIndexPageSize);
+    file_.ReadAt(offset, copy, kIndexPageSize);
   } catch (...) {
     copies_.Remove(offset);
     throw;
   }
-  if (encrypted_) Cipher(copy.bytes.data(), kIndexPageSize, kRecordCipher);
-  return copy.bytes.data();
+  if (encrypted_) Cipher(copy, kIndexPageSize, kRecordCipher);
+  return copy;
 }
 
 size_t TPageStore::WritePages(std::vector<TPage*> pages) {
@@ -61,7 +55,7 @@ size_t TPageStore::WritePages(std::vector<TPage*> pages) {
         [this](const TPage* page, uint8_t* bytes) {
           // A page that cannot be stored means the tree was not split in time.
           if (!page->Encode(bytes)) Raise(kErrIndexPagesCorrupt);
-          std::memcpy(CopyOf(page->Offset()).bytes.data(), bytes, kIndexPageSize);
+          std::memcpy(CopyOf(page->Offset()), bytes, kIndexPageSize);
           if (encrypted_) Cipher(bytes, kIndexPageSize, kRecordCipher);
         });
     whole.clear();
@@ -76,8 +70,8 @@ size_t TPageStore::WritePages(std::vector<TPage*> pages) {
       uint8_t counts[kIndexPageSize];
       page->EncodeCounts(counts);
       const auto length = static_cast<size_t>(page->DirtyEnd() - page->DirtyBegin());
-      if (TStoredPage* copy = copies_.Find(page->Offset())) {
-        std::memcpy(copy->bytes.data() + page->DirtyBegin(), counts, length);
+      if (uint8_t* copy = copies_.Find(page->Offset())) {
+        std::memcpy(copy + page->DirtyBegin(), counts, length);
       }
       file_.WriteAt(int64_t{page->Offset()} + page->DirtyBegin(), counts, length);
     }

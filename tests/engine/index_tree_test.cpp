@@ -551,6 +551,42 @@ TEST_F(PageCacheTest, AMalformedStoredPageIsReported) {
   EXPECT_EQ(cache.Size(), 0);
 }
 
+// A long scan passes through the short trial list and leaves the kept pages
+// alone; a range read twice is held, and read a third time from memory.
+TEST(PageCopiesTest, KeepsWhatIsReadAgainAndLetsAScanPass) {
+  TPageCopies copies;
+  auto read = [&](int32_t page) {
+    if (copies.Find(page * kIndexPageSize) == nullptr) copies.Add(page * kIndexPageSize);
+  };
+  auto held = [&](int32_t first, int32_t last) {
+    for (int32_t page = first; page <= last; ++page) {
+      if (copies.Find(page * kIndexPageSize) == nullptr) return false;
+    }
+    return true;
+  };
+  const auto range = static_cast<int32_t>(TPageCopies::kKept / 2);
+  // Past the first pass, only the pages still on trial are held.
+  const auto on_trial = static_cast<int32_t>(TPageCopies::kOnTrial);
+  for (int pass = 1; pass <= 3; ++pass) {
+    for (int32_t page = 1; page <= range; ++page)
+      read(page);
+    EXPECT_EQ(held(1, range - on_trial), pass >= 2) << "after pass " << pass;
+    EXPECT_TRUE(held(range - on_trial + 1, range));
+  }
+  EXPECT_TRUE(copies.IsKept(kIndexPageSize));
+  // A scan of twice the kept pages, each read once.
+  const auto scan_start = range + 1;
+  const auto scan_end = scan_start + static_cast<int32_t>(2 * TPageCopies::kKept);
+  for (int32_t page = scan_start; page < scan_end; ++page)
+    read(page);
+  EXPECT_TRUE(held(1, range - on_trial));
+  EXPECT_FALSE(copies.IsKept(scan_start * kIndexPageSize));
+  EXPECT_LE(copies.Count(), TPageCopies::kKept + TPageCopies::kOnTrial);
+  copies.Clear();
+  EXPECT_EQ(copies.Count(), 0u);
+  EXPECT_EQ(copies.Find(kIndexPageSize), nullptr);
+}
+
 // The store keeps copies of the pages it read and wrote. A page is read from
 // the file once, until the copies are dropped (another user changed the
 // file); and a write that fails leaves no copy of bytes the file lacks.
@@ -575,7 +611,7 @@ TEST(PageStoreTest, ReadsAPageOnceAndKeepsNoCopyOfAFailedWrite) {
   EXPECT_EQ(store.Page(kIndexPageSize)[0], kLeafPage);
   store.DropCopies();
   EXPECT_EQ(ErrorOf([&] { store.Page(kIndexPageSize); }).first, kErrReadFailed);
-  EXPECT_EQ(store.CopyCount(), 0u);
+  EXPECT_EQ(store.Copies().Count(), 0u);
   fs.FailReads("");
 
   for (bool write_fails : {true, false}) {
