@@ -7,6 +7,7 @@ namespace cairn {
 TPageCopies::TPageCopies()
     : trial_bytes_(std::make_unique<std::array<std::array<uint8_t, kIndexPageSize>, kOnTrial>>()) {
   kept_.SetCapacity(kKept);
+  Clear();
 }
 
 size_t TPageCopies::TrialSlot(int32_t offset) const {
@@ -33,7 +34,7 @@ uint8_t* TPageCopies::Add(int32_t offset) {
   }
   const size_t slot = trial_next_;
   trial_next_ = (trial_next_ + 1) % kOnTrial;
-  if (trial_offsets_[slot] != 0)
+  if (trial_offsets_[slot] != kFree)
     Remember(static_cast<uint32_t>(trial_offsets_[slot]) / kIndexPageSize);
   trial_offsets_[slot] = offset;
   return (*trial_bytes_)[slot].data();
@@ -57,11 +58,10 @@ void TPageCopies::SetRemembered(uint32_t page, bool remembered) {
 
 void TPageCopies::Remember(uint32_t page) {
   if (IsRemembered(page)) return;
-  // The oldest number in the ring is forgotten to make room (0, the header
-  // page's, marks a slot never used).
+  // The oldest number in the ring is forgotten to make room.
   uint32_t& slot = remembered_order_[remembered_next_];
   remembered_next_ = (remembered_next_ + 1) % kRemembered;
-  if (slot != 0) SetRemembered(slot, false);
+  if (slot != kUnused) SetRemembered(slot, false);
   slot = page;
   SetRemembered(page, true);
 }
@@ -69,21 +69,23 @@ void TPageCopies::Remember(uint32_t page) {
 void TPageCopies::Remove(int32_t offset) {
   kept_.Remove(offset);
   size_t slot = TrialSlot(offset);
-  if (slot < kOnTrial) trial_offsets_[slot] = 0;
+  if (slot < kOnTrial) trial_offsets_[slot] = kFree;
 }
 
 void TPageCopies::Clear() {
   kept_.Clear();
-  trial_offsets_.fill(0);
-  remembered_order_.fill(0);
+  trial_offsets_.fill(kFree);
+  trial_next_ = 0;
+  remembered_order_.fill(kUnused);
   remembered_next_ = 0;
   remembered_bits_.clear();
 }
 
 size_t TPageCopies::Count() const {
-  return kept_.Count() +
-         static_cast<size_t>(kOnTrial - static_cast<size_t>(std::count(trial_offsets_.begin(),
-                                                                       trial_offsets_.end(), 0)));
+  size_t on_trial = 0;
+  for (int32_t offset : trial_offsets_)
+    on_trial += offset != kFree ? 1 : 0;
+  return kept_.Count() + on_trial;
 }
 
 }  // namespace cairn

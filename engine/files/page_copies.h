@@ -64,13 +64,16 @@ class TPageCopies {
 
   TMruCache<TStoredPage> kept_;
   std::unique_ptr<TStoredPage> spare_;
-  // The ring: offsets (0, the header's, for a free slot) and their bytes.
-  std::array<int32_t, kOnTrial> trial_offsets_{};
+  // The ring: offsets (kFree for a free slot) and their bytes. A damaged
+  // tree may name any offset, the header's 0 too, so none marks a free slot.
+  static constexpr int32_t kFree = -1;
+  std::array<int32_t, kOnTrial> trial_offsets_;
   std::unique_ptr<std::array<std::array<uint8_t, kIndexPageSize>, kOnTrial>> trial_bytes_;
   size_t trial_next_ = 0;
   // Pages let go from trial: a ring of their numbers, oldest next to go, and
   // one bit per page number, so that the question costs no search.
-  std::array<uint32_t, kRemembered> remembered_order_{};
+  static constexpr uint32_t kUnused = UINT32_MAX;
+  std::array<uint32_t, kRemembered> remembered_order_;
   size_t remembered_next_ = 0;
   std::vector<uint64_t> remembered_bits_;
 };

@@ -555,6 +555,13 @@ TEST_F(PageCacheTest, AMalformedStoredPageIsReported) {
 // alone; a range read twice is held, and read a third time from memory.
 TEST(PageCopiesTest, KeepsWhatIsReadAgainAndLetsAScanPass) {
   TPageCopies copies;
+  // No offset stands for an empty slot, not even the header's (a damaged
+  // tree may point there).
+  EXPECT_EQ(copies.Find(0), nullptr);
+  copies.Add(0)[0] = 0x5A;
+  EXPECT_EQ(copies.Find(0)[0], 0x5A);
+  copies.Remove(0);
+  EXPECT_EQ(copies.Find(0), nullptr);
   auto read = [&](int32_t page) {
     if (copies.Find(page * kIndexPageSize) == nullptr) copies.Add(page * kIndexPageSize);
   };
