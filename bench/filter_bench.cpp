@@ -7,9 +7,13 @@
 // and they would only slow the loading.
 //
 // The yardstick of the unindexed filter is a plain sequential read of the
-// same data file from the page cache: the summary gives the fraction of that
-// bandwidth the filter reaches.
+// same data file from the page cache (pread): the summary gives the fraction
+// of that bandwidth the filter reaches, and beside it the fraction of a copy
+// from the engine's own mapping of the file.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -114,30 +118,57 @@ void TableFilter(benchmark::State& state, const std::string& path, const char* t
   state.counters["visible"] = visible;
 }
 
-// The data file of the unindexed table read from start to end, 1 MB at a
-// time, through the engine's file interface (one pread each).
-void BM_PlainRead(benchmark::State& state) {
-  std::string path = ComposeTableFileName(Tables().plain, ".DAT");
-  std::unique_ptr<TOsFile> file;
-  TFileStatus status = TFileSystem::Posix().Open(path, TOpenOptions{}, &file);
-  if (!status.ok()) {
-    state.SkipWithError("cannot open the data file");
-    return;
-  }
-  uint64_t size = 0;
-  static_cast<void>(file->Size(&size));
+// The data file of the unindexed table read from start to end into one 1 MB
+// buffer, by `read_chunk(offset, buffer)`.
+template <typename ReadChunk>
+void SequentialRead(benchmark::State& state, uint64_t size, ReadChunk read_chunk) {
   std::vector<uint8_t> buffer(1 << 20);
   uint64_t sum = 0;
   for (auto _ : state) {
     for (uint64_t offset = 0; offset < size; offset += buffer.size()) {
-      size_t done = 0;
-      static_cast<void>(file->ReadAt(offset, buffer.data(), buffer.size(), &done));
+      read_chunk(offset, buffer);
       sum += buffer[0];
     }
     benchmark::DoNotOptimize(sum);
   }
   state.counters["bytes"] = static_cast<double>(size);
   state.SetBytesProcessed(static_cast<int64_t>(size) * state.iterations());
+}
+
+// The yardstick: the machine's bandwidth for reading the file from the page
+// cache, one pread of 1 MB after another.
+void BM_PlainRead(benchmark::State& state) {
+  std::string path = ComposeTableFileName(Tables().plain, ".DAT");
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    state.SkipWithError("cannot open the data file");
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  SequentialRead(state, static_cast<uint64_t>(st.st_size),
+                 [fd](uint64_t offset, std::vector<uint8_t>& buffer) {
+                   benchmark::DoNotOptimize(
+                       ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset)));
+                 });
+  ::close(fd);
+}
+
+// The same through the engine's file interface, which on a local disk copies
+// from its mapping of the file: the fastest any reader of the file can go.
+void BM_EngineRead(benchmark::State& state) {
+  std::string path = ComposeTableFileName(Tables().plain, ".DAT");
+  std::unique_ptr<TOsFile> file;
+  TFileStatus status = TFileSystem::Posix().Open(path, TOpenOptions{}, &file);
+  uint64_t size = 0;
+  if (!status.ok() || !file->Size(&size).ok()) {
+    state.SkipWithError("cannot open the data file");
+    return;
+  }
+  SequentialRead(state, size, [&file](uint64_t offset, std::vector<uint8_t>& buffer) {
+    size_t done = 0;
+    static_cast<void>(file->ReadAt(offset, buffer.data(), buffer.size(), &done));
+  });
 }
 
 void SqliteCount(benchmark::State& state, const std::string& condition, bool indexed) {
@@ -179,6 +210,7 @@ void BM_Table_TitlePrefixCaseInsensitive(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cairn_RemindersIndexed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table_RemindersIndexed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_RemindersIndexed)->Unit(benchmark::kMillisecond);
@@ -207,9 +239,10 @@ void Summarise(const TSummaryReporter& reporter) {
     }
   }
   TSummaryReporter::TTimes read;
+  TSummaryReporter::TTimes engine_read;
   TSummaryReporter::TTimes scan;
   TSummaryReporter::TTimes table_scan;
-  if (reporter.Find("BM_PlainRead", &read) &&
+  if (reporter.Find("BM_PlainRead", &read) && reporter.Find("BM_EngineRead", &engine_read) &&
       reporter.Find("BM_Cairn_RemindersWithoutIndex", &scan) &&
       reporter.Find("BM_Table_RemindersWithoutIndex", &table_scan)) {
     summary.Figure(records + " log: unindexed filter's share of the bandwidth of a plain read",
@@ -217,6 +250,11 @@ void Summarise(const TSummaryReporter& reporter) {
                        FormatNumber(read.real / scan.real, 2) + " (cursor), the read " +
                        FormatNumber(read.real, 1) + " ms",
                    "—", "goal: 0.5 or more");
+    summary.Figure(records + " log: the same against a copy from the engine's mapping of the file",
+                   FormatNumber(engine_read.real / table_scan.real, 2) + " (table component), " +
+                       FormatNumber(engine_read.real / scan.real, 2) + " (cursor), the copy " +
+                       FormatNumber(engine_read.real, 1) + " ms",
+                   "—", "for comparison");
   }
   summary.Print();
 }

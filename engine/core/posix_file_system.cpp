@@ -20,6 +20,7 @@
 
 #include "engine/core/error_codes.h"
 #include "engine/core/file_system.h"
+#include "engine/core/read_map.h"
 
 namespace cairn {
 namespace {
@@ -47,10 +48,14 @@ int SetLock(int fd, short type, uint64_t start, uint64_t length) {
 
 class TPosixFile final : public TOsFile {
  public:
-  TPosixFile(int fd, bool writable) : fd_(fd), writable_(writable) {}
+  TPosixFile(int fd, bool writable) : fd_(fd), writable_(writable), map_(fd) {}
   ~TPosixFile() override { ::close(fd_); }
 
   TFileStatus ReadAt(uint64_t offset, void* data, size_t count, size_t* done) override {
+    if (map_.Copy(offset, data, count)) {
+      *done = count;
+      return {};
+    }
     auto* out = static_cast<char*>(data);
     size_t total = 0;
     while (total < count) {
@@ -78,11 +83,14 @@ class TPosixFile final : public TOsFile {
       }
       total += static_cast<size_t>(n);
     }
+    map_.Wrote(offset + count);
     return {};
   }
 
   TFileStatus Truncate(uint64_t size) override {
-    return ::ftruncate(fd_, static_cast<off_t>(size)) == 0 ? TFileStatus{} : LastError();
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return LastError();
+    map_.Truncated(size);
+    return {};
   }
 
   TFileStatus Size(uint64_t* size) override {
@@ -113,6 +121,7 @@ class TPosixFile final : public TOsFile {
  private:
   int fd_;
   bool writable_;
+  TReadMap map_;  // after fd_, which it reads the size of
 };
 
 std::string ParentDirectory(const std::string& path, std::string* base) {

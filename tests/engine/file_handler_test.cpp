@@ -190,8 +190,44 @@ TEST_F(FileHandlerTest, ShortReadsWritesAndTruncation) {
   handler.Seek(3, 0);
   handler.Write(nullptr, 0);
   EXPECT_EQ(handler.Size(), 3);
+  EXPECT_EQ(handler.ReadAtMost(0, buffer, 8), 3u);
   handler.WriteAt(10, "ab", 2);
   EXPECT_EQ(handler.Size(), 12);
+}
+
+// Reads of a file on a local disk come through a memory mapping; whatever
+// another opener writes, appends or cuts off must read exactly as through the
+// file itself.
+TEST_F(FileHandlerTest, ReadsSeeWhatAnotherOpenerWroteAppendedOrCutOff) {
+  TFileHandler reader;
+  TFileHandler writer;
+  OpenHandler(reader);
+  OpenHandler(writer);
+  uint8_t head[8] = {};
+  reader.ReadAt(0, head, 8);
+  writer.WriteAt(2, "xy", 2);
+  // Past the reader's first view of the file, and across page boundaries.
+  std::vector<uint8_t> tail(10000);
+  for (size_t i = 0; i < tail.size(); ++i)
+    tail[i] = static_cast<uint8_t>(i * 13 + 1);
+  writer.WriteAt(8, tail.data(), tail.size());
+
+  reader.ReadAt(0, head, 8);
+  EXPECT_EQ(std::vector<uint8_t>(head, head + 8),
+            (std::vector<uint8_t>{1, 2, 'x', 'y', 5, 6, 7, 8}));
+  std::vector<uint8_t> read_back(tail.size());
+  reader.ReadAt(8, read_back.data(), read_back.size());
+  EXPECT_EQ(read_back, tail);
+
+  // Cut by the other opener, as only another program would do while the
+  // file is shared: reads past the new end report the short file, also where
+  // the mapped pages that held them are gone, and the process goes on.
+  writer.Truncate(4100);
+  EXPECT_EQ(writer.ReadAtMost(4000, read_back.data(), 200), 100u);
+  EXPECT_EQ(reader.ReadAtMost(4000, read_back.data(), 5000), 100u);
+  EXPECT_EQ(read_back[99], tail[4091]);
+  EXPECT_EQ(ErrorCodeOf([&] { reader.ReadAt(9000, head, 1); }), kErrReadFailed);
+  EXPECT_EQ(reader.ReadAtMost(4000, read_back.data(), 200), 100u);
 }
 
 TEST_F(FileHandlerTest, StateRulesOfOpenAndClosedHandlers) {

@@ -1,0 +1,131 @@
+#include "engine/core/read_map.h"
+
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace cairn {
+namespace {
+
+// Every offset of a table's files lies below 2^31 (the lock bytes start
+// there), so one mapping of that length serves a file for its whole life:
+// pages the file grows into later become readable through it without a new
+// mapping. Mapping past the end of a file is allowed; only touching a page
+// past it faults, which Covers() avoids and the copy's guard catches when the
+// file was cut behind this handle's back.
+constexpr uint64_t kMapLength = uint64_t{1} << 31;
+
+// File systems whose mapped pages are the pages every process reads and
+// writes through. Anything else, in particular NFS, SMB and FUSE mounts,
+// is read through pread.
+bool IsLocalFileSystem(int fd) {
+  struct statfs info;
+  if (::fstatfs(fd, &info) != 0) return false;
+  switch (static_cast<uint64_t>(info.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // XFS
+    case 0x9123683E:  // Btrfs
+    case 0x01021994:  // tmpfs
+    case 0xF2F52010:  // F2FS
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Where a guarded copy of this thread jumps back to when the page it touches
+// is gone; null outside a copy.
+thread_local sigjmp_buf* t_copy_guard = nullptr;
+struct sigaction previous_bus_action;
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  if (t_copy_guard != nullptr) siglongjmp(*t_copy_guard, 1);
+  // Not a copy of ours: the fault belongs to whoever handled it before.
+  if (previous_bus_action.sa_flags & SA_SIGINFO) {
+    previous_bus_action.sa_sigaction(signal, info, context);
+  } else if (previous_bus_action.sa_handler != SIG_DFL &&
+             previous_bus_action.sa_handler != SIG_IGN) {
+    previous_bus_action.sa_handler(signal);
+  } else {
+    // Back to the default action; the faulting access repeats and ends the
+    // process as it would have without us.
+    ::signal(SIGBUS, SIG_DFL);
+  }
+}
+
+void GuardBusErrors() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    struct sigaction action = {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &previous_bus_action);
+  });
+}
+
+// Copies with a guard against a page cut off the file; false when it was.
+bool GuardedCopy(void* data, const char* source, size_t count) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    t_copy_guard = nullptr;
+    return false;
+  }
+  // The fences keep the compiler from moving the guard's stores across the
+  // copy: it cannot know that a signal handler reads them.
+  t_copy_guard = &jump;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(data, source, count);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  t_copy_guard = nullptr;
+  return true;
+}
+
+}  // namespace
+
+TReadMap::TReadMap(int fd) : fd_(fd) {
+  if (!IsLocalFileSystem(fd) || !AskSize()) return;
+  GuardBusErrors();
+  void* base = ::mmap(nullptr, kMapLength, PROT_READ, MAP_SHARED, fd, 0);
+  if (base != MAP_FAILED) base_ = static_cast<const char*>(base);
+}
+
+TReadMap::~TReadMap() {
+  if (base_ != nullptr) ::munmap(const_cast<char*>(base_), kMapLength);
+}
+
+bool TReadMap::Covers(uint64_t offset, size_t count) const {
+  return offset <= size_ && count <= size_ - offset;
+}
+
+bool TReadMap::Copy(uint64_t offset, void* data, size_t count) {
+  if (base_ == nullptr || offset > kMapLength || count > kMapLength - offset) return false;
+  if (!Covers(offset, count) && (!AskSize() || !Covers(offset, count))) return false;
+  if (GuardedCopy(data, base_ + offset, count)) return true;
+  // The file was cut behind our back: learn its size, and let pread report.
+  AskSize();
+  return false;
+}
+
+bool TReadMap::AskSize() {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return false;
+  size_ = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+void TReadMap::Wrote(uint64_t end) {
+  if (end > size_) size_ = end;
+}
+
+void TReadMap::Truncated(uint64_t size) {
+  size_ = size;
+}
+
+}  // namespace cairn
