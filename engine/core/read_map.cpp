@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <mutex>
 
@@ -14,12 +16,18 @@ namespace cairn {
 namespace {
 
 // Every offset of a table's files lies below 2^31 (the lock bytes start
-// there), so one mapping of that length serves a file for its whole life:
-// pages the file grows into later become readable through it without a new
-// mapping. Mapping past the end of a file is allowed; only touching a page
-// past it faults, which Covers() avoids and the copy's guard catches when the
-// file was cut behind this handle's back.
-constexpr uint64_t kMapLength = uint64_t{1} << 31;
+// there), so no mapping is longer. A mapping is twice the file's size, at
+// least 1 MB, so that a growing file is mapped anew only now and then, and
+// the address space taken stays in proportion to the file. Mapping past the
+// end of a file is allowed; only touching a page past it faults, which
+// Covers() avoids and the copy's guard catches when the file was cut behind
+// this handle's back.
+constexpr uint64_t kMaxMapLength = uint64_t{1} << 31;
+constexpr uint64_t kMinMapLength = uint64_t{1} << 20;
+
+uint64_t MapLengthFor(uint64_t end) {
+  return std::min(kMaxMapLength, std::bit_ceil(std::max(end, kMinMapLength)) * 2);
+}
 
 // File systems whose mapped pages are the pages every process reads and
 // writes through. Anything else, in particular NFS, SMB and FUSE mounts,
@@ -92,12 +100,35 @@ bool GuardedCopy(void* data, const char* source, size_t count) {
 TReadMap::TReadMap(int fd) : fd_(fd) {
   if (!IsLocalFileSystem(fd) || !AskSize()) return;
   GuardBusErrors();
-  void* base = ::mmap(nullptr, kMapLength, PROT_READ, MAP_SHARED, fd, 0);
-  if (base != MAP_FAILED) base_ = static_cast<const char*>(base);
+  uint64_t length = MapLengthFor(size_);
+  void* base = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+  if (base == MAP_FAILED) return;
+  base_ = static_cast<const char*>(base);
+  length_ = length;
 }
 
 TReadMap::~TReadMap() {
-  if (base_ != nullptr) ::munmap(const_cast<char*>(base_), kMapLength);
+  Unmap();
+}
+
+void TReadMap::Unmap() {
+  if (base_ != nullptr) ::munmap(const_cast<char*>(base_), length_);
+  base_ = nullptr;
+  length_ = 0;
+}
+
+bool TReadMap::Reaches(uint64_t end) {
+  if (end <= length_) return true;
+  uint64_t length = MapLengthFor(end);
+  void* base = ::mremap(const_cast<char*>(base_), length_, length, MREMAP_MAYMOVE);
+  if (base == MAP_FAILED) {
+    // No room for a longer view: the file is read with pread from now on.
+    Unmap();
+    return false;
+  }
+  base_ = static_cast<const char*>(base);
+  length_ = length;
+  return true;
 }
 
 bool TReadMap::Covers(uint64_t offset, size_t count) const {
@@ -105,8 +136,9 @@ bool TReadMap::Covers(uint64_t offset, size_t count) const {
 }
 
 bool TReadMap::Copy(uint64_t offset, void* data, size_t count) {
-  if (base_ == nullptr || offset > kMapLength || count > kMapLength - offset) return false;
+  if (base_ == nullptr || offset > kMaxMapLength || count > kMaxMapLength - offset) return false;
   if (!Covers(offset, count) && (!AskSize() || !Covers(offset, count))) return false;
+  if (!Reaches(offset + count)) return false;
   if (GuardedCopy(data, base_ + offset, count)) return true;
   // The file was cut behind our back: learn its size, and let pread report.
   AskSize();

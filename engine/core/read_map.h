@@ -18,7 +18,10 @@
 // past the new end then raises SIGBUS; the copy is guarded, so that such a
 // read falls back to pread and reports the short file as an error instead of
 // ending the process. Bytes cut off within the file's last page read as
-// zeros until the next read past the known size.
+// zeros until a read faults or reaches past the size known here. The guard
+// is a SIGBUS handler installed once per process; a fault outside a guarded
+// copy goes on to the handler installed before it, or ends the process as it
+// would have without it.
 #pragma once
 
 #include <cstddef>
@@ -47,10 +50,14 @@ class TReadMap {
   bool Covers(uint64_t offset, size_t count) const;
   // Takes the file's size from the file system; false when it cannot.
   bool AskSize();
+  // Makes the view reach `end`, mapping the file anew when it is shorter.
+  bool Reaches(uint64_t end);
+  void Unmap();
 
   int fd_;
   const char* base_ = nullptr;
-  uint64_t size_ = 0;
+  uint64_t length_ = 0;  // of the view at base_
+  uint64_t size_ = 0;    // of the file, as last known
 };
 
 }  // namespace cairn

@@ -218,6 +218,10 @@ TEST_F(FileHandlerTest, ReadsSeeWhatAnotherOpenerWroteAppendedOrCutOff) {
   std::vector<uint8_t> read_back(tail.size());
   reader.ReadAt(8, read_back.data(), read_back.size());
   EXPECT_EQ(read_back, tail);
+  // Far beyond what the reader first saw of the file.
+  writer.WriteAt(5'000'000, tail.data(), tail.size());
+  reader.ReadAt(5'000'000, read_back.data(), read_back.size());
+  EXPECT_EQ(read_back, tail);
 
   // Cut by the other opener, as only another program would do while the
   // file is shared: reads past the new end report the short file, also where
