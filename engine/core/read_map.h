@@ -31,14 +31,13 @@ namespace cairn {
 
 class TReadMap {
  public:
-  // Maps the file open as `fd` when its file system is local; the map keeps
-  // no reference to `fd` beyond the calls below, which the caller keeps open.
+  // Maps the file open as `fd` when its file system is local. The caller
+  // keeps `fd` open for as long as the map lives.
   explicit TReadMap(int fd);
   ~TReadMap();
   TReadMap(const TReadMap&) = delete;
   TReadMap& operator=(const TReadMap&) = delete;
 
-  bool IsMapped() const { return base_ != nullptr; }
   // Copies `count` bytes at `offset` and returns true when they lie within
   // the file; false leaves the read to the caller.
   bool Copy(uint64_t offset, void* data, size_t count);
