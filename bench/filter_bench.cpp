@@ -155,7 +155,7 @@ void BM_PlainRead(benchmark::State& state) {
 }
 
 // The same through the engine's file interface, which on a local disk copies
-// from its mapping of the file: the fastest any reader of the file can go.
+// from its mapping of the file, for comparison.
 void BM_EngineRead(benchmark::State& state) {
   std::string path = ComposeTableFileName(Tables().plain, ".DAT");
   std::unique_ptr<TOsFile> file;
