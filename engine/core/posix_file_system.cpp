@@ -20,7 +20,7 @@
 
 #include "engine/core/error_codes.h"
 #include "engine/core/file_system.h"
-#include "engine/core/read_map.h"
+#include "engine/core/file_map.h"
 
 namespace cairn {
 namespace {
@@ -48,7 +48,8 @@ int SetLock(int fd, short type, uint64_t start, uint64_t length) {
 
 class TPosixFile final : public TOsFile {
  public:
-  TPosixFile(int fd, bool writable) : fd_(fd), writable_(writable), map_(fd) {}
+  TPosixFile(int fd, bool writable, bool write_through)
+      : fd_(fd), writable_(writable), map_(fd, writable && !write_through) {}
   ~TPosixFile() override { ::close(fd_); }
 
   TFileStatus ReadAt(uint64_t offset, void* data, size_t count, size_t* done) override {
@@ -73,6 +74,7 @@ class TPosixFile final : public TOsFile {
   }
 
   TFileStatus WriteAt(uint64_t offset, const void* data, size_t count) override {
+    if (map_.Store(offset, data, count)) return {};
     const auto* in = static_cast<const char*>(data);
     size_t total = 0;
     while (total < count) {
@@ -121,7 +123,7 @@ class TPosixFile final : public TOsFile {
  private:
   int fd_;
   bool writable_;
-  TReadMap map_;  // after fd_, which it reads the size of
+  TFileMap map_;  // after fd_, which it reads the size of
 };
 
 std::string ParentDirectory(const std::string& path, std::string* base) {
@@ -201,7 +203,7 @@ class TPosixFileSystem final : public TFileSystem {
       ::close(fd);
       return status;
     }
-    *file = std::make_unique<TPosixFile>(fd, writable);
+    *file = std::make_unique<TPosixFile>(fd, writable, options.write_through);
     return {};
   }
 

@@ -234,6 +234,40 @@ TEST_F(FileHandlerTest, ReadsSeeWhatAnotherOpenerWroteAppendedOrCutOff) {
   EXPECT_EQ(reader.ReadAtMost(4000, read_back.data(), 200), 100u);
 }
 
+// Writes over bytes a file on a local disk holds go into the same memory
+// mapping; they must reach the file itself, as a separate open of it reads
+// it, whether the handle writes through or not, and a write the mapping
+// cannot hold must still be made.
+TEST_F(FileHandlerTest, WritesReachTheFileAsAnotherOpenReadsIt) {
+  TFileHandler writer;
+  OpenHandler(writer);
+  writer.WriteAt(2, "xy", 2);
+  writer.WriteAt(6, "pqrs", 4);  // over the end: it grows the file
+  EXPECT_EQ(testing::ReadBytes(path_),
+            (std::vector<uint8_t>{1, 2, 'x', 'y', 5, 6, 'p', 'q', 'r', 's'}));
+
+  TFileHandler through;
+  through.SetWriteThrough(true);
+  OpenHandler(through);
+  through.WriteAt(0, "W", 1);
+  writer.WriteAt(9, "!", 1);
+  EXPECT_EQ(testing::ReadBytes(path_),
+            (std::vector<uint8_t>{'W', 2, 'x', 'y', 5, 6, 'p', 'q', 'r', '!'}));
+
+  // The writer still believes the file 5 MB long when another opener cuts
+  // it: a write into pages that are gone must neither end the process nor be
+  // lost.
+  std::vector<uint8_t> block(10000, 0x5A);
+  writer.WriteAt(5'000'000, block.data(), block.size());
+  through.Truncate(10);
+  writer.WriteAt(3'000'000, block.data(), block.size());
+  std::vector<uint8_t> content = testing::ReadBytes(path_);
+  ASSERT_EQ(content.size(), 3'010'000u);
+  EXPECT_EQ(std::vector<uint8_t>(content.begin() + 3'000'000, content.end()), block);
+  EXPECT_EQ(content[9], '!');
+  EXPECT_EQ(content[4096], 0);
+}
+
 TEST_F(FileHandlerTest, StateRulesOfOpenAndClosedHandlers) {
   TFileHandler handler;
   OpenHandler(handler);

@@ -1,4 +1,4 @@
-#include "engine/core/read_map.h"
+#include "engine/core/file_map.h"
 
 #include <setjmp.h>
 #include <signal.h>
@@ -31,7 +31,7 @@ uint64_t MapLengthFor(uint64_t end) {
 
 // File systems whose mapped pages are the pages every process reads and
 // writes through. Anything else, in particular NFS, SMB and FUSE mounts,
-// is read through pread.
+// is read and written through pread and pwrite.
 bool IsLocalFileSystem(int fd) {
   struct statfs info;
   if (::fstatfs(fd, &info) != 0) return false;
@@ -78,8 +78,9 @@ void GuardBusErrors() {
   });
 }
 
-// Copies with a guard against a page cut off the file; false when it was.
-bool GuardedCopy(void* data, const char* source, size_t count) {
+// Copies to or from the mapping with a guard against a page cut off the file
+// or one the file system cannot store; false when the copy faulted.
+bool GuardedCopy(void* to, const void* from, size_t count) {
   sigjmp_buf jump;
   if (sigsetjmp(jump, 0) != 0) {
     t_copy_guard = nullptr;
@@ -89,7 +90,7 @@ bool GuardedCopy(void* data, const char* source, size_t count) {
   // copy: it cannot know that a signal handler reads them.
   t_copy_guard = &jump;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(data, source, count);
+  std::memcpy(to, from, count);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   t_copy_guard = nullptr;
   return true;
@@ -97,45 +98,46 @@ bool GuardedCopy(void* data, const char* source, size_t count) {
 
 }  // namespace
 
-TReadMap::TReadMap(int fd) : fd_(fd) {
+TFileMap::TFileMap(int fd, bool writes) : fd_(fd), writes_(writes) {
   if (!IsLocalFileSystem(fd) || !AskSize()) return;
   GuardBusErrors();
   uint64_t length = MapLengthFor(size_);
-  void* base = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+  void* base = ::mmap(nullptr, length, PROT_READ | (writes ? PROT_WRITE : 0), MAP_SHARED, fd, 0);
   if (base == MAP_FAILED) return;
-  base_ = static_cast<const char*>(base);
+  base_ = static_cast<char*>(base);
   length_ = length;
 }
 
-TReadMap::~TReadMap() {
+TFileMap::~TFileMap() {
   Unmap();
 }
 
-void TReadMap::Unmap() {
-  if (base_ != nullptr) ::munmap(const_cast<char*>(base_), length_);
+void TFileMap::Unmap() {
+  if (base_ != nullptr) ::munmap(base_, length_);
   base_ = nullptr;
   length_ = 0;
 }
 
-bool TReadMap::Reaches(uint64_t end) {
+bool TFileMap::Reaches(uint64_t end) {
   if (end <= length_) return true;
   uint64_t length = MapLengthFor(end);
-  void* base = ::mremap(const_cast<char*>(base_), length_, length, MREMAP_MAYMOVE);
+  void* base = ::mremap(base_, length_, length, MREMAP_MAYMOVE);
   if (base == MAP_FAILED) {
-    // No room for a longer view: the file is read with pread from now on.
+    // No room for a longer view: the file is read and written with system
+    // calls from now on.
     Unmap();
     return false;
   }
-  base_ = static_cast<const char*>(base);
+  base_ = static_cast<char*>(base);
   length_ = length;
   return true;
 }
 
-bool TReadMap::Covers(uint64_t offset, size_t count) const {
+bool TFileMap::Covers(uint64_t offset, size_t count) const {
   return offset <= size_ && count <= size_ - offset;
 }
 
-bool TReadMap::Copy(uint64_t offset, void* data, size_t count) {
+bool TFileMap::Copy(uint64_t offset, void* data, size_t count) {
   if (base_ == nullptr || offset > kMaxMapLength || count > kMaxMapLength - offset) return false;
   if (!Covers(offset, count) && (!AskSize() || !Covers(offset, count))) return false;
   if (!Reaches(offset + count)) return false;
@@ -145,18 +147,32 @@ bool TReadMap::Copy(uint64_t offset, void* data, size_t count) {
   return false;
 }
 
-bool TReadMap::AskSize() {
+bool TFileMap::Store(uint64_t offset, const void* data, size_t count) {
+  if (base_ == nullptr || !writes_ || offset > kMaxMapLength || count > kMaxMapLength - offset) {
+    return false;
+  }
+  // Unlike a read, a write past the known size does not ask the size again:
+  // it is nearly always an append, which only pwrite can make.
+  if (!Covers(offset, count) || !Reaches(offset + count)) return false;
+  if (GuardedCopy(base_ + offset, data, count)) return true;
+  // Cut behind our back, or no room on the disk: pwrite writes it all again
+  // and reports what went wrong.
+  AskSize();
+  return false;
+}
+
+bool TFileMap::AskSize() {
   struct stat st;
   if (::fstat(fd_, &st) != 0) return false;
   size_ = static_cast<uint64_t>(st.st_size);
   return true;
 }
 
-void TReadMap::Wrote(uint64_t end) {
+void TFileMap::Wrote(uint64_t end) {
   if (end > size_) size_ = end;
 }
 
-void TReadMap::Truncated(uint64_t size) {
+void TFileMap::Truncated(uint64_t size) {
   size_ = size;
 }
 
