@@ -19,8 +19,8 @@
 #include <cstdio>
 
 #include "engine/core/error_codes.h"
-#include "engine/core/file_system.h"
 #include "engine/core/file_map.h"
+#include "engine/core/file_system.h"
 
 namespace cairn {
 namespace {

@@ -357,7 +357,7 @@ void TIndexFile::WriteHeader(bool force) {
   if (!header_modified_ && !force) return;
   header_.ChangeCount = static_cast<int32_t>(static_cast<uint32_t>(header_.ChangeCount) + 1);
   header_.HeaderModified = header_modified_ ? 1 : 0;
-  std::vector<uint8_t> bytes(kIndexPageSize);
+  std::array<uint8_t, kIndexPageSize> bytes;
   EncodeIndexHeader(header_, bytes.data());
   if (encrypted_) Cipher(bytes.data(), bytes.size(), kRecordCipher);
   WriteAt(0, bytes.data(), bytes.size());

@@ -94,7 +94,11 @@ void EncodeIndexHeader(const TIndexHeader& h, uint8_t* b) {
   b[kOffFormatVersion] = h.FormatVersion;
   StoreI32(b + kOffNextPageOffset, h.NextPageOffset);
   b[kOffSecondaryIndexCount] = h.SecondaryIndexCount;
+  // A table uses few of the 32 slots; an unused one is all zeros, as the
+  // page already is. The header is written with every post, so this counts.
+  static const TIndexDescriptor unused;
   for (int i = 0; i < kIndexSlots; ++i) {
+    if (h.Indexes[i] == unused) continue;
     EncodeDescriptor(h.Indexes[i], b + kOffDescriptors + kDescriptorSize * i);
   }
   StoreI32(b + kOffLiveRecordCount, h.LiveRecordCount);

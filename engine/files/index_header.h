@@ -33,6 +33,8 @@ struct TIndexDescriptor {
   std::array<int16_t, kMaxKeyFields> KeyFields{};
   int32_t RootPage = 0;
   int32_t FirstFreePage = 0;
+
+  bool operator==(const TIndexDescriptor&) const = default;
 };
 
 struct TIndexHeader {
