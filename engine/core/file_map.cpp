@@ -137,8 +137,12 @@ bool TFileMap::Covers(uint64_t offset, size_t count) const {
   return offset <= size_ && count <= size_ - offset;
 }
 
+bool TFileMap::Mappable(uint64_t offset, size_t count) const {
+  return base_ != nullptr && offset <= kMaxMapLength && count <= kMaxMapLength - offset;
+}
+
 bool TFileMap::Copy(uint64_t offset, void* data, size_t count) {
-  if (base_ == nullptr || offset > kMaxMapLength || count > kMaxMapLength - offset) return false;
+  if (!Mappable(offset, count)) return false;
   if (!Covers(offset, count) && (!AskSize() || !Covers(offset, count))) return false;
   if (!Reaches(offset + count)) return false;
   if (GuardedCopy(data, base_ + offset, count)) return true;
@@ -148,9 +152,7 @@ bool TFileMap::Copy(uint64_t offset, void* data, size_t count) {
 }
 
 bool TFileMap::Store(uint64_t offset, const void* data, size_t count) {
-  if (base_ == nullptr || !writes_ || offset > kMaxMapLength || count > kMaxMapLength - offset) {
-    return false;
-  }
+  if (!writes_ || !Mappable(offset, count)) return false;
   // Unlike a read, a write past the known size does not ask the size again:
   // it is nearly always an append, which only pwrite can make.
   if (!Covers(offset, count) || !Reaches(offset + count)) return false;

@@ -29,9 +29,9 @@
 // disk as an error instead of ending the process. Bytes cut off within the
 // file's last page read as zeros until a read faults or reaches past the
 // size known here, and a write there lands past the file's end, where the
-// file does not keep it; such a cut has broken the table already. The guard is a SIGBUS handler installed once per process;
-// a fault outside a guarded copy goes on to the handler installed before it,
-// or ends the process as it would have without it.
+// file does not keep it; such a cut has broken the table already. The guard is a SIGBUS handler
+// installed once per process; a fault outside a guarded copy goes on to the handler installed
+// before it, or ends the process as it would have without it.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +60,8 @@ class TFileMap {
   void Truncated(uint64_t size);
 
  private:
+  // The file is mapped, and the bytes lie within the longest view it may get.
+  bool Mappable(uint64_t offset, size_t count) const;
   bool Covers(uint64_t offset, size_t count) const;
   // Takes the file's size from the file system; false when it cannot.
   bool AskSize();
