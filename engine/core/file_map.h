@@ -29,9 +29,10 @@
 // disk as an error instead of ending the process. Bytes cut off within the
 // file's last page read as zeros until a read faults or reaches past the
 // size known here, and a write there lands past the file's end, where the
-// file does not keep it; such a cut has broken the table already. The guard is a SIGBUS handler
-// installed once per process; a fault outside a guarded copy goes on to the handler installed
-// before it, or ends the process as it would have without it.
+// file does not keep it; such a cut has broken the table already. The guard
+// is a SIGBUS handler installed once per process; a fault outside a guarded
+// copy goes on to the handler installed before it, or ends the process as it
+// would have without it.
 #pragma once
 
 #include <cstddef>
