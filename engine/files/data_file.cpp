@@ -657,9 +657,12 @@ void TDataFile::FreeBlobValues(uint8_t* record, int32_t n) {
   }
 }
 
-void TDataFile::DeleteRecord(int32_t n, int32_t record_id) {
+void TDataFile::DeleteRecord(int32_t n, int32_t record_id, const std::function<void()>& then) {
   RequireWritable();
-  RunUnderWriteLock([&] { DeleteLocked(n, record_id); });
+  RunUnderWriteLock([&] {
+    DeleteLocked(n, record_id);
+    if (then) then();
+  });
 }
 
 void TDataFile::DeleteLocked(int32_t n, int32_t record_id) {

@@ -113,7 +113,9 @@ class TDataFile : public TFileHandler, public TReadGuard {
   // Deletes live record `n`: frees its BLOB values and puts it on the free
   // chain. With `record_id`, the slot must still hold that record (8710
   // otherwise), as a modify's buffer must hold the stored record's ID.
-  void DeleteRecord(int32_t n, int32_t record_id = 0);
+  // `then`, when given, runs after the delete is written and before the
+  // write lock is released (reads inside it need no lock of their own).
+  void DeleteRecord(int32_t n, int32_t record_id = 0, const std::function<void()>& then = {});
 
   // Writes modified records, the data header, the index file and the BLOB
   // file. `force_headers` writes the headers even when unchanged.

@@ -448,8 +448,24 @@ void TTableCursor::PostInsert(uint8_t* record) {
 
 void TTableCursor::Delete(const uint8_t* record) {
   RequireRecord(0);
-  file_.DeleteRecord(record_no_, RecordIdOf(record));
+  file_.DeleteRecord(record_no_, RecordIdOf(record), [this] { ReadAheadFollowing(); });
   sets_.RecordDeleted(record_no_);
+}
+
+void TTableCursor::ReadAheadFollowing() {
+  // After a delete the cursor moves to the entry that followed the deleted
+  // one. Its record is read now, while the delete still holds the write lock,
+  // so that the move finds it in memory instead of taking the read lock for
+  // it: on a shared table that lock is a tenth of a delete's time.
+  if (natural_ || !at_.OnEntry()) return;
+  try {
+    TIndexPosition next;
+    Tree().FindNearest(at_.Key.data(), &next);
+    if (next.OnEntry()) file_.ReadAhead(next.RecordNo, 1);
+  } catch (const ECairnEngineError&) {
+    // Only a head start: the move reads the record again and reports the
+    // failure there, where it belongs; the delete itself has succeeded.
+  }
 }
 
 bool TTableCursor::Refresh() {

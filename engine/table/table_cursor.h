@@ -147,6 +147,9 @@ class TTableCursor {
   // The cursor stored `record` as record n: its bits in the record sets.
   void RecordStored(const uint8_t* record, int32_t n);
   void RequireRecord(int status) const;
+  // Reads the record of the entry after the one just deleted, under the
+  // delete's write lock.
+  void ReadAheadFollowing();
   // Record sets are kept while a filter is active or the cursor moves in
   // physical order (for its record numbers).
   bool SetsInUse() const { return natural_ || filters_->AnyActive(); }

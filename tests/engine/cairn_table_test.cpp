@@ -11,6 +11,7 @@
 #include "engine/dataset/field.h"
 #include "engine/files/field_types.h"
 #include "engine/table/cairn_session.h"
+#include "tests/support/counting_file_system.h"
 #include "tests/support/raised.h"
 #include "tests/support/table_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -146,6 +147,35 @@ TEST_F(CairnTableTest, FindKeyOnTheActiveIndex) {
             "Cairn Engine Error # 10022 Invalid secondary index name nope specified for data "
             "file " +
                 dir_.File("log.IDX"));
+}
+
+TEST_F(CairnTableTest, ADeleteReadsTheRecordThatFollowsUnderItsWriteLock) {
+  // After a delete the table stands on the record that followed the deleted
+  // one. On a shared table, reading that record must not cost a read lock of
+  // its own: a delete takes the same locks whether that record was in memory
+  // already or not.
+  testing::TCountingFileSystem counting;
+  struct Case {
+    bool read_before;  // every record read before the lookup
+    std::string next_title;
+  };
+  std::vector<int> index_locks;
+  // By User: ann/plan, ann/trip, bob/idea; each case deletes the first ann.
+  for (const Case& c : {Case{false, "trip"}, Case{true, "idea"}}) {
+    SCOPED_TRACE(c.next_title);
+    table_.Close();
+    table_.Open();
+    table_.SetIndexName("User");
+    if (c.read_before) Titles(table_);
+    ASSERT_TRUE(table_.FindKey({TVariant("ann")}));
+    counting.Reset();
+    table_.Delete();
+    index_locks.push_back(counting.CountsFor(".IDX").locks);
+    EXPECT_EQ(table_.FieldByName("Title").AsString(), c.next_title);
+    EXPECT_GT(counting.CountsFor(".IDX").writes, 0);
+  }
+  EXPECT_EQ(index_locks[0], index_locks[1]);
+  EXPECT_EQ(Titles(table_), (Names{"idea"}));
 }
 
 TEST_F(CairnTableTest, MemosAreReadAndWrittenThroughStreams) {
