@@ -36,16 +36,21 @@ TPageCache::~TPageCache() {
 }
 
 bool TPageCache::Contains(int32_t offset) const {
-  return std::any_of(pages_.begin(), pages_.end(),
-                     [offset](const auto& page) { return page->Offset() == offset; });
+  return std::find(offsets_.begin(), offsets_.end(), offset) != offsets_.end();
 }
 
 TPage* TPageCache::Find(int32_t offset) {
-  auto it = std::find_if(pages_.begin(), pages_.end(),
-                         [offset](const auto& page) { return page->Offset() == offset; });
-  if (it == pages_.end()) return nullptr;
-  std::rotate(pages_.begin(), it, it + 1);
+  auto it = std::find(offsets_.begin(), offsets_.end(), offset);
+  if (it == offsets_.end()) return nullptr;
+  const auto i = it - offsets_.begin();
+  std::rotate(offsets_.begin(), it, it + 1);
+  std::rotate(pages_.begin(), pages_.begin() + i, pages_.begin() + i + 1);
   return pages_.front().get();
+}
+
+void TPageCache::AddFront(std::unique_ptr<TPage> page) {
+  offsets_.insert(offsets_.begin(), page->Offset());
+  pages_.insert(pages_.begin(), std::move(page));
 }
 
 TPageRef TPageCache::Pin(TPage* page) {
@@ -66,7 +71,9 @@ bool TPageCache::EvictOne() {
       assert(!(*it)->IsOverfull());
       // Its memory serves the next page read.
       spare_ = std::move(*it);
-      pages_.erase(std::next(it).base());
+      const auto i = std::next(it).base() - pages_.begin();
+      pages_.erase(pages_.begin() + i);
+      offsets_.erase(offsets_.begin() + i);
       return true;
     }
   }
@@ -93,7 +100,7 @@ TPageRef TPageCache::Fetch(int32_t offset) {
   MakeRoom();
   std::unique_ptr<TPage> page = NewPage(offset);
   if (!page->Decode(store_.Page(offset))) store_.Raise(kErrIndexPagesCorrupt);
-  pages_.insert(pages_.begin(), std::move(page));
+  AddFront(std::move(page));
   assert(Size() <= kCapacity || std::all_of(pages_.begin(), pages_.end(), [](const auto& cached) {
            return cached->pins_ != 0 || cached->IsModified();
          }));
@@ -104,7 +111,7 @@ TPageRef TPageCache::Create(int32_t offset) {
   TPage* page = Find(offset);
   if (page == nullptr) {
     MakeRoom();
-    pages_.insert(pages_.begin(), NewPage(offset));
+    AddFront(NewPage(offset));
     page = pages_.front().get();
   }
   // A page made anew has no user yet: a pin would be a reference into the
@@ -132,6 +139,7 @@ void TPageCache::Drop() {
     if (page->pins_ != 0) store_.Raise(kErrIndexPagesCorrupt);
   }
   pages_.clear();
+  offsets_.clear();
 }
 
 void TPageCache::SetFormat(const TPageFormat& format) {

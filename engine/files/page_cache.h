@@ -1,7 +1,9 @@
 // TPageCache: the pages of one index held in memory, most recently used
 // first, and TPageRef, a pin that keeps a page in the cache while it is used.
 //
-// At most kCapacity pages are cached. A new page takes the place of the least
+// At most kCapacity pages are cached: room for the branch pages of an index of
+// a few hundred thousand keys besides the leaves in use, so that a lookup or a
+// post seldom decodes a branch page again. A new page takes the place of the least
 // recently used page that is neither pinned nor modified; when every page is
 // pinned or modified, the modified pages that are not pinned are written back
 // first. A page that is pinned is never evicted, so a TPageRef stays valid for
@@ -40,7 +42,7 @@ class TPageRef {
 
 class TPageCache {
  public:
-  static constexpr int kCapacity = 31;
+  static constexpr int kCapacity = 127;
   static constexpr int kMaxPins = 64;
 
   TPageCache(TPageStore& store, const TPageFormat& format);
@@ -71,6 +73,8 @@ class TPageCache {
  private:
   // The cached page at `offset`, moved to the front; nullptr when absent.
   TPage* Find(int32_t offset);
+  // Caches `page` as the most recently used.
+  void AddFront(std::unique_ptr<TPage> page);
   // Makes room for one more page.
   void MakeRoom();
   bool EvictOne();
@@ -80,6 +84,9 @@ class TPageCache {
   TPageStore& store_;
   TPageFormat format_;
   std::vector<std::unique_ptr<TPage>> pages_;  // most recently used first
+  // The offsets of pages_, in the same order: a search reads these few
+  // bytes instead of every cached page.
+  std::vector<int32_t> offsets_;
   std::unique_ptr<TPage> spare_;
 };
 

@@ -486,9 +486,9 @@ class PageCacheTest : public ::testing::Test {
     file_.SetExclusive(true);
     file_.SetFileName("cache");
     file_.Create();
-    // Forty empty leaves at pages 1 ... 40.
+    // Empty leaves at pages 1 ... kCapacity + 9.
     TBytes bytes(kIndexPageSize, 0);
-    for (int i = 0; i <= 40; ++i) {
+    for (int i = 0; i <= TPageCache::kCapacity + 9; ++i) {
       bytes[0] = kLeafPage;
       file_.WriteAt(int64_t{i} * kIndexPageSize, bytes.data(), bytes.size());
     }
@@ -501,17 +501,20 @@ class PageCacheTest : public ::testing::Test {
   TPageFormat format_;
 };
 
-TEST_F(PageCacheTest, HoldsThirtyOnePagesAndNeverEvictsAPinnedOne) {
+TEST_F(PageCacheTest, HoldsItsCapacityAndNeverEvictsAPinnedPage) {
+  constexpr int kFull = TPageCache::kCapacity;
   TPageCache cache(store_, format_);
   std::vector<TPageRef> pinned;
-  for (int i = 1; i <= TPageCache::kCapacity; ++i)
+  for (int i = 1; i <= kFull; ++i)
     pinned.push_back(cache.Fetch(i * kIndexPageSize));
-  EXPECT_EQ(cache.Size(), 31);
-  EXPECT_EQ(ErrorOf([&] { cache.Fetch(32 * kIndexPageSize); }).first, kErrIndexPagesCorrupt);
+  EXPECT_EQ(cache.Size(), kFull);
+  EXPECT_EQ(ErrorOf([&] { cache.Fetch((kFull + 1) * kIndexPageSize); }).first,
+            kErrIndexPagesCorrupt);
   pinned[5].Release();
-  TPageRef page = cache.Fetch(32 * kIndexPageSize);
-  EXPECT_EQ(cache.Size(), 31);
+  TPageRef page = cache.Fetch((kFull + 1) * kIndexPageSize);
+  EXPECT_EQ(cache.Size(), kFull);
   EXPECT_FALSE(cache.Contains(6 * kIndexPageSize));
+  EXPECT_TRUE(cache.Contains(5 * kIndexPageSize));
 }
 
 TEST_F(PageCacheTest, APageMayBePinnedSixtyFourTimes) {
@@ -530,8 +533,8 @@ TEST_F(PageCacheTest, ModifiedPagesAreWrittenBackBeforeTheyAreReplaced) {
     page->Insert(0, IntKey(8, static_cast<uint32_t>(i)).data(), i);
   }
   // The least recently used page is evicted, the others are written too.
-  TPageRef page = cache.Fetch(35 * kIndexPageSize);
-  EXPECT_EQ(cache.Size(), 31);
+  TPageRef page = cache.Fetch((TPageCache::kCapacity + 4) * kIndexPageSize);
+  EXPECT_EQ(cache.Size(), TPageCache::kCapacity);
   EXPECT_FALSE(cache.Contains(kIndexPageSize));
   EXPECT_TRUE(cache.ModifiedPages().empty());
   TBytes bytes(kIndexPageSize);
