@@ -17,6 +17,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace cairn {
@@ -66,6 +69,25 @@ TEntryShape CompressedEntryShape(const TPageFormat& format, const uint8_t* previ
 
 class TPageCache;
 class TPageRef;
+
+// Leaves the bytes a vector grows by uninitialised: a page being decoded
+// writes every byte of its entries, and clearing them first would cost as
+// much as the copy.
+template <typename T>
+struct TUninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = TUninitialisedAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... TArgs>
+  void construct(U* at, TArgs&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<TArgs>(args)...);
+  }
+};
 
 class TPage {
  public:
@@ -165,7 +187,7 @@ class TPage {
   int32_t prev_page_ = 0;
   int32_t next_page_ = 0;
   int count_ = 0;
-  std::vector<uint8_t> data_;
+  std::vector<uint8_t, TUninitialisedAllocator<uint8_t>> data_;
   int used_bytes_ = 0;  // compressed leaves only
   bool modified_ = false;
   bool counts_only_ = false;
