@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "engine/core/error_codes.h"
 #include "engine/files/index_header.h"
@@ -35,22 +36,45 @@ TPageCache::~TPageCache() {
                       [](const auto& page) { return page->pins_ != 0; }));
 }
 
+size_t TPageCache::SlotOf(int32_t offset) const {
+  // Eight offsets at a time in two vector compares; the slot is looked for
+  // one by one only within the eight that hold it.
+  using TFour = int32_t __attribute__((vector_size(16)));
+  const size_t n = offsets_.size();
+  const int32_t* at = offsets_.data();
+  const TFour wanted = {offset, offset, offset, offset};
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    TFour low, high;
+    std::memcpy(&low, at + i, sizeof low);
+    std::memcpy(&high, at + i + 4, sizeof high);
+    const TFour equal = (low == wanted) | (high == wanted);
+    uint64_t lanes[2];
+    std::memcpy(lanes, &equal, sizeof lanes);
+    if ((lanes[0] | lanes[1]) != 0) break;
+  }
+  for (; i < n; ++i) {
+    if (at[i] == offset) return i;
+  }
+  return n;
+}
+
 bool TPageCache::Contains(int32_t offset) const {
-  return std::find(offsets_.begin(), offsets_.end(), offset) != offsets_.end();
+  return SlotOf(offset) < offsets_.size();
 }
 
 TPage* TPageCache::Find(int32_t offset) {
-  auto it = std::find(offsets_.begin(), offsets_.end(), offset);
-  if (it == offsets_.end()) return nullptr;
-  const auto i = it - offsets_.begin();
-  std::rotate(offsets_.begin(), it, it + 1);
-  std::rotate(pages_.begin(), pages_.begin() + i, pages_.begin() + i + 1);
-  return pages_.front().get();
+  const size_t slot = SlotOf(offset);
+  if (slot == offsets_.size()) return nullptr;
+  used_[slot] = ++clock_;
+  return pages_[slot].get();
 }
 
-void TPageCache::AddFront(std::unique_ptr<TPage> page) {
-  offsets_.insert(offsets_.begin(), page->Offset());
-  pages_.insert(pages_.begin(), std::move(page));
+TPage* TPageCache::Add(std::unique_ptr<TPage> page) {
+  offsets_.push_back(page->Offset());
+  used_.push_back(++clock_);
+  pages_.push_back(std::move(page));
+  return pages_.back().get();
 }
 
 TPageRef TPageCache::Pin(TPage* page) {
@@ -66,18 +90,25 @@ std::unique_ptr<TPage> TPageCache::NewPage(int32_t offset) {
 }
 
 bool TPageCache::EvictOne() {
-  for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
-    if ((*it)->pins_ == 0 && !(*it)->IsModified()) {
-      assert(!(*it)->IsOverfull());
-      // Its memory serves the next page read.
-      spare_ = std::move(*it);
-      const auto i = std::next(it).base() - pages_.begin();
-      pages_.erase(pages_.begin() + i);
-      offsets_.erase(offsets_.begin() + i);
-      return true;
+  size_t oldest = pages_.size();
+  for (size_t slot = 0; slot < pages_.size(); ++slot) {
+    const TPage& page = *pages_[slot];
+    if (page.pins_ == 0 && !page.IsModified() &&
+        (oldest == pages_.size() || used_[slot] < used_[oldest])) {
+      oldest = slot;
     }
   }
-  return false;
+  if (oldest == pages_.size()) return false;
+  assert(!pages_[oldest]->IsOverfull());
+  // Its memory serves the next page read; the last slot takes its place.
+  spare_ = std::move(pages_[oldest]);
+  pages_[oldest] = std::move(pages_.back());
+  offsets_[oldest] = offsets_.back();
+  used_[oldest] = used_.back();
+  pages_.pop_back();
+  offsets_.pop_back();
+  used_.pop_back();
+  return true;
 }
 
 void TPageCache::MakeRoom() {
@@ -100,19 +131,18 @@ TPageRef TPageCache::Fetch(int32_t offset) {
   MakeRoom();
   std::unique_ptr<TPage> page = NewPage(offset);
   if (!page->Decode(store_.Page(offset))) store_.Raise(kErrIndexPagesCorrupt);
-  AddFront(std::move(page));
+  TPage* added = Add(std::move(page));
   assert(Size() <= kCapacity || std::all_of(pages_.begin(), pages_.end(), [](const auto& cached) {
            return cached->pins_ != 0 || cached->IsModified();
          }));
-  return Pin(pages_.front().get());
+  return Pin(added);
 }
 
 TPageRef TPageCache::Create(int32_t offset) {
   TPage* page = Find(offset);
   if (page == nullptr) {
     MakeRoom();
-    AddFront(NewPage(offset));
-    page = pages_.front().get();
+    page = Add(NewPage(offset));
   }
   // A page made anew has no user yet: a pin would be a reference into the
   // page it replaces.
@@ -140,6 +170,7 @@ void TPageCache::Drop() {
   }
   pages_.clear();
   offsets_.clear();
+  used_.clear();
 }
 
 void TPageCache::SetFormat(const TPageFormat& format) {

@@ -1,5 +1,5 @@
-// TPageCache: the pages of one index held in memory, most recently used
-// first, and TPageRef, a pin that keeps a page in the cache while it is used.
+// TPageCache: the pages of one index held in memory, decoded,
+// and TPageRef, a pin that keeps a page in the cache while it is used.
 //
 // At most kCapacity pages are cached: room for the branch pages of an index of
 // a few hundred thousand keys besides the leaves in use, so that a lookup or a
@@ -71,10 +71,12 @@ class TPageCache {
   bool Contains(int32_t offset) const;
 
  private:
-  // The cached page at `offset`, moved to the front; nullptr when absent.
+  // The slot of the page at `offset`, or Size() when it is not cached.
+  size_t SlotOf(int32_t offset) const;
+  // The cached page at `offset`, marked as used now; nullptr when absent.
   TPage* Find(int32_t offset);
-  // Caches `page` as the most recently used.
-  void AddFront(std::unique_ptr<TPage> page);
+  // Caches `page`, marked as used now.
+  TPage* Add(std::unique_ptr<TPage> page);
   // Makes room for one more page.
   void MakeRoom();
   bool EvictOne();
@@ -83,10 +85,14 @@ class TPageCache {
 
   TPageStore& store_;
   TPageFormat format_;
-  std::vector<std::unique_ptr<TPage>> pages_;  // most recently used first
-  // The offsets of pages_, in the same order: a search reads these few
-  // bytes instead of every cached page.
+  // The cached pages in no order, and beside them, slot for slot, their
+  // offsets (a search reads these few bytes instead of every page) and when
+  // each was last used (the least recently used goes first). Using a page
+  // moves nothing.
+  std::vector<std::unique_ptr<TPage>> pages_;
   std::vector<int32_t> offsets_;
+  std::vector<uint64_t> used_;
+  uint64_t clock_ = 0;
   std::unique_ptr<TPage> spare_;
 };
 

@@ -517,6 +517,23 @@ TEST_F(PageCacheTest, HoldsItsCapacityAndNeverEvictsAPinnedPage) {
   EXPECT_TRUE(cache.Contains(5 * kIndexPageSize));
 }
 
+TEST_F(PageCacheTest, ThePageUsedLeastRecentlyGoesFirst) {
+  constexpr int kFull = TPageCache::kCapacity;
+  TPageCache cache(store_, format_);
+  for (int i = 1; i <= kFull; ++i)
+    cache.Fetch(i * kIndexPageSize);
+  // Pages 1 and 3 are used again: 2, then 4, are now the least recent.
+  cache.Fetch(1 * kIndexPageSize);
+  cache.Fetch(3 * kIndexPageSize);
+  cache.Fetch((kFull + 1) * kIndexPageSize);
+  cache.Fetch((kFull + 2) * kIndexPageSize);
+  EXPECT_EQ(cache.Size(), kFull);
+  for (int gone : {2, 4})
+    EXPECT_FALSE(cache.Contains(gone * kIndexPageSize)) << gone;
+  for (int kept : {1, 3, 5, kFull, kFull + 1, kFull + 2})
+    EXPECT_TRUE(cache.Contains(kept * kIndexPageSize)) << kept;
+}
+
 TEST_F(PageCacheTest, APageMayBePinnedSixtyFourTimes) {
   TPageCache cache(store_, format_);
   std::vector<TPageRef> pins;
