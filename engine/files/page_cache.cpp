@@ -90,12 +90,19 @@ std::unique_ptr<TPage> TPageCache::NewPage(int32_t offset) {
 }
 
 bool TPageCache::EvictOne() {
-  size_t oldest = pages_.size();
-  for (size_t slot = 0; slot < pages_.size(); ++slot) {
-    const TPage& page = *pages_[slot];
-    if (page.pins_ == 0 && !page.IsModified() &&
-        (oldest == pages_.size() || used_[slot] < used_[oldest])) {
-      oldest = slot;
+  auto evictable = [this](size_t slot) {
+    return pages_[slot]->pins_ == 0 && !pages_[slot]->IsModified();
+  };
+  // The least recently used page is nearly always free to go: pinned and
+  // modified pages belong to the operation under way, which used them last.
+  // Only when it is not are the pages themselves looked at.
+  size_t oldest = static_cast<size_t>(std::min_element(used_.begin(), used_.end()) - used_.begin());
+  if (oldest < pages_.size() && !evictable(oldest)) {
+    oldest = pages_.size();
+    for (size_t slot = 0; slot < pages_.size(); ++slot) {
+      if (evictable(slot) && (oldest == pages_.size() || used_[slot] < used_[oldest])) {
+        oldest = slot;
+      }
     }
   }
   if (oldest == pages_.size()) return false;
