@@ -158,11 +158,20 @@ TPageRef TPageCache::Create(int32_t offset) {
   return Pin(page);
 }
 
-std::vector<TPage*> TPageCache::ModifiedPages() const {
+std::vector<TPage*> TPageCache::ModifiedPages() {
+  // Pages not used since the mark are clean and skipped unread. The mark
+  // moves up to just before the first use of a page still modified or
+  // pinned: every page used earlier is neither, and changing one would take
+  // a Fetch, which marks it used again.
   std::vector<TPage*> modified;
-  for (const auto& page : pages_) {
-    if (page->IsModified()) modified.push_back(page.get());
+  uint64_t first_busy = clock_ + 1;
+  for (size_t slot = 0; slot < pages_.size(); ++slot) {
+    if (used_[slot] <= clean_through_) continue;
+    const TPage& page = *pages_[slot];
+    if (page.IsModified()) modified.push_back(pages_[slot].get());
+    if (page.IsModified() || page.pins_ != 0) first_busy = std::min(first_busy, used_[slot]);
   }
+  clean_through_ = first_busy - 1;
   return modified;
 }
 
@@ -178,6 +187,7 @@ void TPageCache::Drop() {
   pages_.clear();
   offsets_.clear();
   used_.clear();
+  clean_through_ = clock_;
 }
 
 void TPageCache::SetFormat(const TPageFormat& format) {

@@ -59,7 +59,10 @@ class TPageCache {
   // Pins `page` once more (8965 beyond kMaxPins pins).
   TPageRef Pin(TPage* page);
 
-  std::vector<TPage*> ModifiedPages() const;
+  // The modified pages. Only pages used since the last call that found
+  // everything before them clean are looked at, so that a post looks at the
+  // few pages it used, not at the whole cache.
+  std::vector<TPage*> ModifiedPages();
   // Writes this cache's modified pages; returns how many were written.
   size_t WriteBack();
   // Forgets every page, modified or not. No page may be pinned.
@@ -93,6 +96,9 @@ class TPageCache {
   std::vector<int32_t> offsets_;
   std::vector<uint64_t> used_;
   uint64_t clock_ = 0;
+  // Every page last used at or before this tick is neither modified nor
+  // pinned.
+  uint64_t clean_through_ = 0;
   std::unique_ptr<TPage> spare_;
 };
 

@@ -534,6 +534,35 @@ TEST_F(PageCacheTest, ThePageUsedLeastRecentlyGoesFirst) {
     EXPECT_TRUE(cache.Contains(kept * kIndexPageSize)) << kept;
 }
 
+TEST_F(PageCacheTest, EveryModifiedPageIsFoundForWriteBack) {
+  TPageCache cache(store_, format_);
+  auto modified = [&] {
+    std::vector<int32_t> offsets;
+    for (TPage* page : cache.ModifiedPages())
+      offsets.push_back(page->Offset() / kIndexPageSize);
+    std::sort(offsets.begin(), offsets.end());
+    return offsets;
+  };
+  auto change = [&](TPage& page) { page.Insert(0, IntKey(8, 7).data(), 7); };
+  for (int i = 1; i <= 5; ++i)
+    cache.Fetch(i * kIndexPageSize);
+  change(*cache.Fetch(2 * kIndexPageSize));
+  EXPECT_EQ(modified(), (std::vector<int32_t>{2}));
+  EXPECT_EQ(cache.WriteBack(), 1u);
+  EXPECT_EQ(modified(), std::vector<int32_t>{});
+
+  // A page held across a write-back, changed only afterwards, and a page
+  // left alone since long before, changed through a new fetch.
+  TPageRef held = cache.Fetch(3 * kIndexPageSize);
+  EXPECT_EQ(modified(), std::vector<int32_t>{});
+  change(*held);
+  held.Release();
+  change(*cache.Fetch(1 * kIndexPageSize));
+  EXPECT_EQ(modified(), (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(cache.WriteBack(), 2u);
+  EXPECT_EQ(modified(), std::vector<int32_t>{});
+}
+
 TEST_F(PageCacheTest, APageMayBePinnedSixtyFourTimes) {
   TPageCache cache(store_, format_);
   std::vector<TPageRef> pins;
