@@ -164,6 +164,7 @@ std::vector<TPage*> TPageCache::ModifiedPages() {
   // pinned: every page used earlier is neither, and changing one would take
   // a Fetch, which marks it used again.
   std::vector<TPage*> modified;
+  if (clean_through_ >= clock_) return modified;  // nothing used since
   uint64_t first_busy = clock_ + 1;
   for (size_t slot = 0; slot < pages_.size(); ++slot) {
     if (used_[slot] <= clean_through_) continue;
