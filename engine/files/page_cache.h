@@ -1,13 +1,13 @@
 // TPageCache: the pages of one index held in memory, decoded,
 // and TPageRef, a pin that keeps a page in the cache while it is used.
 //
-// At most kCapacity pages are cached: room for the branch pages of an index of
-// a few hundred thousand keys besides the leaves in use, so that a lookup or a
-// post seldom decodes a branch page again. A new page takes the place of the least
-// recently used page that is neither pinned nor modified; when every page is
-// pinned or modified, the modified pages that are not pinned are written back
-// first. A page that is pinned is never evicted, so a TPageRef stays valid for
-// its lifetime.
+// At most kCapacity pages are cached. A larger cache decodes fewer pages
+// again, but 127 pages an index measured slower than 31: the decoded pages no
+// longer stayed in the processor's caches. A new page takes the place of the
+// least recently used page that is neither pinned nor modified; when every
+// page is pinned or modified, the modified pages that are not pinned are
+// written back first. A page that is pinned is never evicted, so a TPageRef
+// stays valid for its lifetime.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +42,7 @@ class TPageRef {
 
 class TPageCache {
  public:
-  static constexpr int kCapacity = 127;
+  static constexpr int kCapacity = 31;
   static constexpr int kMaxPins = 64;
 
   TPageCache(TPageStore& store, const TPageFormat& format);
