@@ -265,6 +265,10 @@ size_t TFileHandler::ReadAtMost(int64_t offset, void* buffer, size_t count) {
   return Read(buffer, count, true);
 }
 
+void TFileHandler::WillRead(int64_t offset, size_t count) {
+  if (IsOpen() && offset >= 0) file_->WillRead(static_cast<uint64_t>(offset), count);
+}
+
 void TFileHandler::WriteAt(int64_t offset, const void* buffer, size_t count) {
   if (count == 0) return;
   Seek(offset, 0);

@@ -61,6 +61,8 @@ class TFileHandler {
   void ReadAt(int64_t offset, void* buffer, size_t count);
   size_t ReadAtMost(int64_t offset, void* buffer, size_t count);
   void WriteAt(int64_t offset, const void* buffer, size_t count);
+  // A hint that `count` bytes at `offset` will be read soon; see TOsFile.
+  void WillRead(int64_t offset, size_t count);
   void Truncate(int64_t size);
 
   const std::string& FileName() const { return file_name_; }

@@ -151,6 +151,13 @@ bool TFileMap::Copy(uint64_t offset, void* data, size_t count) {
   return false;
 }
 
+void TFileMap::Prefetch(uint64_t offset, size_t count) const {
+  if (!Mappable(offset, count) || !Covers(offset, count) || offset + count > length_) return;
+  constexpr uint64_t kLine = 64;
+  for (uint64_t line = offset & ~(kLine - 1); line < offset + count; line += kLine)
+    __builtin_prefetch(base_ + line);
+}
+
 bool TFileMap::Store(uint64_t offset, const void* data, size_t count) {
   if (!writes_ || !Mappable(offset, count)) return false;
   // Unlike a read, a write past the known size does not ask the size again:

@@ -53,6 +53,10 @@ class TFileMap {
   // Copies `count` bytes at `offset` and returns true when they lie within
   // the file; false leaves the read to the caller.
   bool Copy(uint64_t offset, void* data, size_t count);
+  // Asks the processor to bring the mapped bytes at `offset` into its caches
+  // when they lie within the view and the file as last known. Prefetches
+  // never fault, so a file cut behind our back does no harm here.
+  void Prefetch(uint64_t offset, size_t count) const;
   // Stores `count` bytes at `offset` and returns true when they overwrite
   // bytes the file holds; false leaves the write to the caller.
   bool Store(uint64_t offset, const void* data, size_t count);

@@ -27,6 +27,9 @@ class TOsFile {
   // (fewer at the end of the file).
   virtual TFileStatus ReadAt(uint64_t offset, void* data, size_t count, size_t* done) = 0;
   virtual TFileStatus WriteAt(uint64_t offset, const void* data, size_t count) = 0;
+  // A hint that the bytes at `offset` will be read soon, so that fetching
+  // them can overlap other work. It reads nothing and never fails.
+  virtual void WillRead(uint64_t /*offset*/, size_t /*count*/) {}
   virtual TFileStatus Truncate(uint64_t size) = 0;
   virtual TFileStatus Size(uint64_t* size) = 0;
   virtual TFileStatus Flush() = 0;

@@ -73,6 +73,8 @@ class TPosixFile final : public TOsFile {
     return {};
   }
 
+  void WillRead(uint64_t offset, size_t count) override { map_.Prefetch(offset, count); }
+
   TFileStatus WriteAt(uint64_t offset, const void* data, size_t count) override {
     if (map_.Store(offset, data, count)) return {};
     const auto* in = static_cast<const char*>(data);

@@ -196,6 +196,9 @@ void TBlobFile::ReadAheadValues(std::vector<int32_t> first_blocks) {
   std::sort(first_blocks.begin(), first_blocks.end());
   int64_t budget = cache_.Capacity() / 2;
   for (int32_t first : first_blocks) {
+    if (IsBlockOffset(first)) WillRead(first, static_cast<size_t>(FirstReadBlocks() * block_size_));
+  }
+  for (int32_t first : first_blocks) {
     int32_t offset = first;
     int64_t remaining = FirstReadBlocks();
     for (int64_t steps = 0; offset != 0 && budget > 0 && steps < budget; ++steps) {

@@ -481,6 +481,11 @@ void TDataFile::ReadRecordsAhead(std::vector<int32_t> numbers) {
   const size_t record_size = static_cast<size_t>(layout_.RecordSize());
   std::vector<int32_t> blobs;
   std::vector<uint8_t>& run = scratch_;
+  // Scattered records are each a wait on memory: asking for all of them
+  // first lets those waits overlap.
+  for (int32_t n : numbers) {
+    if (n >= 1 && n <= PhysicalRecordCount()) WillRead(RecordOffset(n), record_size);
+  }
   for (size_t first = 0; first < numbers.size();) {
     size_t last = first + 1;
     while (last < numbers.size() && numbers[last] == numbers[last - 1] + 1)
