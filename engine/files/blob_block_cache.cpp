@@ -12,9 +12,13 @@ void TBlock::Clear() {
   std::fill(bytes_.begin(), bytes_.end(), uint8_t{0});
 }
 
-void TBlock::Reuse(int32_t offset) {
+void TBlock::Reuse(int32_t offset, const uint8_t* bytes) {
   offset_ = offset;
-  Clear();
+  if (bytes == nullptr) {
+    Clear();
+  } else {
+    std::copy(bytes, bytes + bytes_.size(), bytes_.begin());
+  }
   modified_ = false;
   pins_ = 0;
 }
@@ -57,12 +61,11 @@ bool TBlockCache::MakeRoom() {
   return room;
 }
 
-TBlock* TBlockCache::Add(int32_t offset) {
-  if (spare_ && spare_->Size() == block_size_) {
-    spare_->Reuse(offset);
-    return cache_.Insert(std::move(spare_));
-  }
-  return cache_.Insert(std::make_unique<TBlock>(offset, block_size_));
+TBlock* TBlockCache::Add(int32_t offset, const uint8_t* bytes) {
+  if (!spare_ || spare_->Size() != block_size_)
+    spare_ = std::make_unique<TBlock>(offset, block_size_);
+  spare_->Reuse(offset, bytes);
+  return cache_.Insert(std::move(spare_));
 }
 
 }  // namespace cairn

@@ -38,8 +38,9 @@ class TBlock {
   void SetHeader(const TBlockHeader& header) { EncodeBlockHeader(header, bytes_.data()); }
   // Zeroes the header and the data bytes.
   void Clear();
-  // Makes this (evicted) block a new, clean, unpinned zero block at `offset`.
-  void Reuse(int32_t offset);
+  // Makes this (evicted) block a new, clean, unpinned block at `offset`,
+  // holding `bytes` (a whole block) or, without them, zeros.
+  void Reuse(int32_t offset, const uint8_t* bytes = nullptr);
 
   // Changed through the cache (TBlockCache::MarkModified), which keeps the
   // list of blocks to write back.
@@ -98,9 +99,10 @@ class TBlockCache {
   // that is neither pinned nor modified if the cache is full. False when
   // every cached block is pinned or modified.
   bool MakeRoom();
-  // A new zero-filled clean block at `offset`, the most recently used. The
-  // caller has made room for it and `offset` is not cached yet.
-  TBlock* Add(int32_t offset);
+  // A new clean block at `offset`, the most recently used, holding `bytes`
+  // (a whole block) or, without them, zeros. The caller has made room for it
+  // and `offset` is not cached yet.
+  TBlock* Add(int32_t offset, const uint8_t* bytes = nullptr);
 
   void MarkModified(TBlock* block) { cache_.MarkModified(block); }
   // The modified blocks in ascending order of offset.

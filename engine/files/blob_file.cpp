@@ -131,13 +131,13 @@ TBlockPin TBlobFile::PinBlock(TBlock* block) const {
   return TBlockPin(block);
 }
 
-TBlock* TBlobFile::NewCachedBlock(int32_t offset) {
+TBlock* TBlobFile::NewCachedBlock(int32_t offset, const uint8_t* bytes) {
   if (!cache_.MakeRoom()) {
     // Written back, the modified blocks become clean and may be evicted.
     WriteBlocks();
     if (!cache_.MakeRoom()) Raise(kErrBlobBuffersCorrupt);
   }
-  return cache_.Add(offset);
+  return cache_.Add(offset, bytes);
 }
 
 TBlockPin TBlobFile::GetBlock(int32_t offset, int64_t wanted) {
@@ -167,16 +167,16 @@ TBlockPin TBlobFile::ReadBlocks(int32_t offset, int64_t wanted, bool needed) {
 
   TBlockPin first;
   for (int64_t i = 0; i < count; ++i) {
+    const uint8_t* stored = run_.data() + i * size;
     TBlock* block;
     if (i == 0) {
-      block = needed ? NewCachedBlock(offset) : cache_.Add(offset);
+      block = needed ? NewCachedBlock(offset, stored) : cache_.Add(offset, stored);
     } else {
       // Neighbours are only a guess: they take free or clean room, never
       // force modified blocks out.
       if (!cache_.MakeRoom()) break;
-      block = cache_.Add(static_cast<int32_t>(offset + i * size));
+      block = cache_.Add(static_cast<int32_t>(offset + i * size), stored);
     }
-    std::memcpy(block->Bytes(), run_.data() + i * size, static_cast<size_t>(size));
     if (encrypted_) CipherBlock(block->Bytes());
     // Pinned at once: making room for the neighbours must not evict it.
     if (i == 0) first = PinBlock(block);

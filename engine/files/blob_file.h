@@ -146,7 +146,8 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   // Blocks. `wanted` is how many blocks the caller expects to follow in the
   // chain, so that consecutive ones come in with the same read.
   TBlockPin PinBlock(TBlock* block) const;
-  TBlock* NewCachedBlock(int32_t offset);
+  // A new clean cached block holding `bytes` (a whole block), or zeros.
+  TBlock* NewCachedBlock(int32_t offset, const uint8_t* bytes = nullptr);
   TBlockPin GetBlock(int32_t offset, int64_t wanted);
   // Reads block `offset` (not cached) and up to `wanted` - 1 blocks after
   // it into the cache; returns the first, pinned. When it is not `needed`,

@@ -569,6 +569,35 @@ TEST_F(BlobFileTest, BrokenChainsFailToOpenAndAreNotFreed) {
   }
 }
 
+TEST_F(BlobFileTest, ALoopFarDownALongChainIsFound) {
+  // The walk remembers the first blocks of a chain in a small array and the
+  // rest in a hash set: a link back to an early block from deep in the
+  // chain must be caught either way.
+  constexpr int kBlocks = 40;
+  constexpr int32_t kSize = 512;
+  for (int back_to : {3, 25}) {
+    SCOPED_TRACE(back_to);
+    TBlobHeader header;
+    header.NextBlockOffset = kSize + kBlocks * kSize;
+    CreateFile(kSize, false, header);
+    auto offset_of = [](int i) { return kSize + i * kSize; };
+    // A chain of 30 blocks whose last links back; its length asks for as
+    // many bytes as the whole file holds, so only the loop can end it.
+    constexpr int kChain = 30;
+    for (int i = 0; i < kBlocks; ++i) {
+      int32_t next = i + 1 < kChain ? offset_of(i + 1) : i + 1 == kChain ? offset_of(back_to) : 0;
+      WriteRawBlock(offset_of(i),
+                    Block(i == 0 ? 0 : offset_of(i - 1), next, 494, 5, i == 0 ? kBlocks * 494 : 0));
+    }
+    blob_.ReadHeader();
+    TRecord record = NewRecord();
+    SetRef(record, kMemo, offset_of(0));
+    EXPECT_EQ(ErrorCodeOf([&] { Check(blob_.OpenValue(record.data(), 5, kMemo, kBlobRead)); }),
+              kErrBlobBuffersCorrupt);
+    EXPECT_EQ(ErrorCodeOf([&] { blob_.FreeValue(offset_of(0), 5); }), kErrBlobBuffersCorrupt);
+  }
+}
+
 TEST_F(BlobFileTest, EncipheredBlocksHoldHeaderAndDataAsTwoStreams) {
   CreateFile(64, true);  // 46 data bytes a block
   TRecord record = NewRecord();
