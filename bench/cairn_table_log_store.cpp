@@ -38,11 +38,15 @@ void TCairnTableLogStore::Insert(const TLogRecord& r) {
 }
 
 int64_t TCairnTableLogStore::ReadFields() {
-  int64_t bytes = 0;
-  for (int i = 0; i < kDescription; ++i) {
-    if (!fields_[i]->IsNull()) bytes += static_cast<int64_t>(fields_[i]->AsString().size());
+  // Each field in its own type, as SQLite's side reads its columns: numbers
+  // and dates as numbers, the texts and the description as bytes.
+  int64_t sum = fields_[kId]->AsInteger() + fields_[kPriority]->AsInteger();
+  for (int date : {kDate, kRemind}) {
+    if (!fields_[date]->IsNull()) sum += static_cast<int64_t>(fields_[date]->AsDateTime());
   }
-  return bytes + static_cast<int64_t>(fields_[kDescription]->AsString().size());
+  for (int text : {kTitle, kUser, kDescription})
+    sum += static_cast<int64_t>(fields_[text]->AsString().size());
+  return sum;
 }
 
 int64_t TCairnTableLogStore::ReadAllByTitle() {

@@ -24,8 +24,8 @@ class TCairnTableLogStore {
   TCairnTable& Table() { return table_; }
 
   void Insert(const TLogRecord& record);
-  // Every record in "Title" order, every field and the description; returns
-  // the bytes seen.
+  // Every record in "Title" order, every field in its own type and the
+  // description; returns a sum of what was read.
   int64_t ReadAllByTitle();
   // FindKey on "ID", then every field and the description.
   int64_t Lookup(int32_t id);
