@@ -299,6 +299,16 @@ std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField& field, TBlobStreamMo
   DatabaseErrorFmt(SNoBlobSupport, {field.DisplayLabel()});
 }
 
+bool TDataSet::ReadWholeBlob(TField&, std::string*) {
+  return false;
+}
+
+std::string TDataSet::ReadFieldBlob(TField& field) {
+  std::string value;
+  if (FieldRecordBuffer() != nullptr && ReadWholeBlob(field, &value)) return value;
+  return CreateFieldBlobStream(field, bmRead)->ReadAll();
+}
+
 TVariant TDataSet::OldFieldValue(const TField& field) {
   if (state_ == dsInsert) return {};
   if (state_ != dsEdit) return field.AsVariant();

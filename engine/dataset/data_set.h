@@ -322,6 +322,9 @@ class TDataSet {
   // the dataset has checked the state and ReadOnly. A stream that wrote
   // calls NotifyFieldChange when it is destroyed. By default: no BLOBs.
   virtual std::unique_ptr<TStream> CreateBlobStream(TField& field, TBlobStreamMode mode);
+  // The whole value of a BLOB field of FieldRecordBuffer(), read without a
+  // stream; false leaves the reading to a stream. By default: false.
+  virtual bool ReadWholeBlob(TField& field, std::string* value);
 
   // Searches with the filters from the first / last record (`restart`) or
   // from the active one, forwards or backwards; moves there when found. By
@@ -427,6 +430,7 @@ class TDataSet {
   void SetFieldValue(TField& field, const uint8_t* value);
   void CheckFieldWritable(const TField& field) const;
   std::unique_ptr<TStream> CreateFieldBlobStream(TField& field, TBlobStreamMode mode);
+  std::string ReadFieldBlob(TField& field);
   TVariant OldFieldValue(const TField& field);
   void GetCalcFields(TRecordBuffer buffer);
 

@@ -248,8 +248,8 @@ void TField::WriteTimeStamp(double timestamp) {
 std::string TField::ReadBytes() const {
   if (IsBlob()) {
     if (IsNull()) return {};
-    // Reading through a stream leaves the field as it was.
-    return const_cast<TField*>(this)->CreateBlobStream(bmRead)->ReadAll();
+    // Reading leaves the field as it was.
+    return data_set_->ReadFieldBlob(const_cast<TField&>(*this));
   }
   // Field values are short: a buffer on the stack serves all but the largest.
   const size_t size = static_cast<size_t>(DataSize()) + 1;

@@ -24,6 +24,17 @@ int32_t HandleOf(int32_t reference) {
   return reference == std::numeric_limits<int32_t>::min() ? 0 : -reference;
 }
 
+// Sizes a value's bytes (a byte vector or string); running out of memory is
+// raised as the engine's error, with `file` as context.
+template <typename TBytes>
+void ResizeOrRaise(const TFileHandler& file, TBytes& bytes, int64_t length) {
+  try {
+    bytes.resize(static_cast<size_t>(length));
+  } catch (const std::bad_alloc&) {
+    file.Raise(kErrOutOfMemory);
+  }
+}
+
 }  // namespace
 
 TBlobFile::TBlobFile() = default;
@@ -338,18 +349,22 @@ void TBlobFile::FreeChain(int32_t first_block, int32_t owner) {
 }
 
 void TBlobFile::ReadValue(TBlobBuffer& buffer) {
-  TBlobChainWalk walk(buffer.RecordNo);
-  TBlockPin block;
-  // The value's length is in its first block: a guess at it brings the
-  // blocks that usually follow with the same read.
-  TChainFault fault = FollowLink(walk, buffer.FirstBlock, FirstReadBlocks(), &block);
-  if (fault == TChainFault::kForeignOwner && buffer.Mode == kBlobWrite) {
+  if (!ReadChain(buffer.FirstBlock, buffer.RecordNo, buffer.Mode == kBlobWrite, buffer.Bytes)) {
     // Opened to be overwritten: the old contents do not matter, and another
     // record's chain must not be rewritten or freed through this field.
     buffer.FirstBlock = 0;
     buffer.Bytes.clear();
-    return;
   }
+}
+
+template <typename TBytes>
+bool TBlobFile::ReadChain(int32_t first_block, int32_t owner, bool foreign_allowed, TBytes& bytes) {
+  TBlobChainWalk walk(owner);
+  TBlockPin block;
+  // The value's length is in its first block: a guess at it brings the
+  // blocks that usually follow with the same read.
+  TChainFault fault = FollowLink(walk, first_block, FirstReadBlocks(), &block);
+  if (fault == TChainFault::kForeignOwner && foreign_allowed) return false;
   if (fault != TChainFault::kNone) Raise(kErrBlobBuffersCorrupt);
 
   int64_t length = block->Header().BlobLength;
@@ -358,7 +373,7 @@ void TBlobFile::ReadValue(TBlobBuffer& buffer) {
   // saying so now avoids allocating it.
   int64_t room = (int64_t{header_.NextBlockOffset} - kBlobHeaderSize) / block_size_ * DataSize();
   if (length > room) Raise(kErrEndOfBlob);
-  ResizeValue(buffer, length);
+  ResizeOrRaise(*this, bytes, length);
 
   int64_t copied = 0;
   while (true) {
@@ -366,12 +381,31 @@ void TBlobFile::ReadValue(TBlobBuffer& buffer) {
     int64_t n = std::min<int64_t>(DataSize(), length - copied);
     if (header.UsedBytes < n) break;
     // An empty value has no bytes to copy into.
-    if (n > 0) std::memcpy(buffer.Bytes.data() + copied, block->Data(), static_cast<size_t>(n));
+    if (n > 0) std::memcpy(bytes.data() + copied, block->Data(), static_cast<size_t>(n));
     copied += n;
     if (copied == length || header.NextBlock == 0) break;
     block = FollowLinkOrRaise(walk, header.NextBlock, BlocksFor(length - copied));
   }
   if (copied != length) Raise(kErrEndOfBlob);
+  return true;
+}
+
+int TBlobFile::ReadWholeValue(const uint8_t* record, int32_t record_no, int field_no,
+                              std::string* value) {
+  if (!layout_->HasField(field_no) || layout_->Field(field_no).FieldType != TypeBlob) {
+    return kErrInvalidBlobField;
+  }
+  int32_t reference = Reference(record, field_no);
+  if (reference < 0) {
+    // Open in this record: its buffer holds the value, changes included.
+    const TBlobBuffer* open = Buffer(HandleOf(reference));
+    if (open == nullptr || open->FieldNo != field_no) return kErrInvalidBlobOffset;
+    value->assign(open->Bytes.begin(), open->Bytes.end());
+    return 0;
+  }
+  value->clear();
+  if (reference != 0) ReadChain(reference, record_no, false, *value);
+  return 0;
 }
 
 void TBlobFile::WriteValue(TBlobBuffer& buffer) {
@@ -448,11 +482,7 @@ void TBlobFile::StoreReference(uint8_t* record, int field_no, int32_t reference)
 }
 
 void TBlobFile::ResizeValue(TBlobBuffer& buffer, int64_t length) const {
-  try {
-    buffer.Bytes.resize(static_cast<size_t>(length));
-  } catch (const std::bad_alloc&) {
-    Raise(kErrOutOfMemory);
-  }
+  ResizeOrRaise(*this, buffer.Bytes, length);
 }
 
 int TBlobFile::OpenValue(uint8_t* record, int32_t record_no, int field_no, TBlobOpenMode mode) {

@@ -73,6 +73,12 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   // open returns 0 and changes nothing. Opened write-only, a value whose first
   // block belongs to another record is taken as empty with no blocks.
   [[nodiscard]] int OpenValue(uint8_t* record, int32_t record_no, int field_no, TBlobOpenMode mode);
+  // The whole value of a BLOB field of `record` (physical number
+  // `record_no`) into `value`, without opening it: the bytes of its open
+  // buffer when it is open, else its chain read from the file. Returns the
+  // error code OpenValue would return; a broken chain raises as there.
+  [[nodiscard]] int ReadWholeValue(const uint8_t* record, int32_t record_no, int field_no,
+                                   std::string* value);
   // Releases the field's value (unsaved changes are dropped) and puts the
   // first-block offset back into the buffer. 10030 when the field is not open.
   [[nodiscard]] int CloseValue(uint8_t* record, int field_no);
@@ -166,6 +172,12 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   std::vector<int32_t> CollectChain(int32_t first_block, int32_t owner);
   void FreeChain(int32_t first_block, int32_t owner);
   void ReadValue(TBlobBuffer& buffer);
+  // Reads the chain starting at `first_block`, owned by record `owner`,
+  // into `bytes` (a byte vector or string). A first block of another record
+  // returns false when `foreign_allowed`, and raises otherwise, as does
+  // every other broken rule.
+  template <typename TBytes>
+  bool ReadChain(int32_t first_block, int32_t owner, bool foreign_allowed, TBytes& bytes);
   void WriteValue(TBlobBuffer& buffer);
 
   // Open values.

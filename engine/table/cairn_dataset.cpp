@@ -410,6 +410,16 @@ std::unique_ptr<TStream> TCairnDataSet::CreateBlobStream(TField& field, TBlobStr
   return std::make_unique<TCairnBlobStream>(*this, field, FieldRecordBuffer(), mode);
 }
 
+bool TCairnDataSet::ReadWholeBlob(TField& field, std::string* value) {
+  // Copied straight from the chain (or from the value open in the record
+  // buffer) into `value`: no buffer is opened and closed around the read.
+  TBlobFile* blobs = Handle() == nullptr ? nullptr : Handle()->Blobs();
+  if (blobs == nullptr) return false;
+  TRecordBuffer record = FieldRecordBuffer();
+  Check(blobs->ReadWholeValue(record, RecordNumberOf(record), field.FieldNo(), value));
+  return true;
+}
+
 std::vector<int> TCairnDataSet::ActiveKeyFields() const {
   std::vector<int> fields;
   if (file_ == nullptr || cursor_->InNaturalOrder()) return fields;

@@ -89,6 +89,7 @@ class TCairnDataSet : public TDataSet {
   bool GetFieldData(const TField& field, const uint8_t* record, uint8_t* value) override;
   void SetFieldData(const TField& field, uint8_t* record, const uint8_t* value) override;
   std::unique_ptr<TStream> CreateBlobStream(TField& field, TBlobStreamMode mode) override;
+  bool ReadWholeBlob(TField& field, std::string* value) override;
   void InternalUpdateIndexDefs() override;
   void PostKeyBuffer(bool commit) override;
 

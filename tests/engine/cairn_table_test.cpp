@@ -198,6 +198,37 @@ TEST_F(CairnTableTest, MemosAreReadAndWrittenThroughStreams) {
   EXPECT_EQ(table_.FieldByName("Description").AsString(), text);
 }
 
+TEST_F(CairnTableTest, AMemoReadWholeShowsTheStoredValueOrTheOneBeingEdited) {
+  // Fetched anew each time: reopening the table makes new fields.
+  auto memo = [&]() -> TField& { return table_.FieldByName("Description"); };
+  table_.First();
+  EXPECT_TRUE(memo().IsNull());
+  EXPECT_EQ(memo().AsString(), "");
+
+  const std::string stored(1500, 's');  // three blocks of the file
+  table_.Edit();
+  memo().SetAsString(stored);
+  table_.Post();
+  table_.Close();
+  table_.Open();
+  table_.First();
+  EXPECT_EQ(memo().AsString(), stored);
+
+  // Written through a stream and not posted yet: the value open in the
+  // record buffer is the one read, and cancelling brings back the stored.
+  table_.Edit();
+  memo().CreateBlobStream(bmWrite)->WriteAll("draft");
+  EXPECT_EQ(memo().AsString(), "draft");
+  table_.Cancel();
+  EXPECT_EQ(memo().AsString(), stored);
+
+  // Reading leaves nothing open: the value can still be rewritten and posted.
+  table_.Edit();
+  memo().SetAsString("final");
+  table_.Post();
+  EXPECT_EQ(memo().AsString(), "final");
+}
+
 TEST_F(CairnTableTest, ADetailFollowsItsMastersRecordsAsARange) {
   TCairnTable users;
   users.SetTableName(dir_.File("log.dat"));
