@@ -273,7 +273,8 @@ TGetResult TCairnDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool do
     if (do_check) Check(status);
     return grError;
   }
-  FillBufferTail(buffer, cursor_->RecNo(), cursor_->Bookmark());
+  StoreI32(RecNoSlot(buffer), cursor_->RecNo());
+  cursor_->StoreBookmark(BookmarkSlot(buffer), bookmark_size_);
   return grOK;
 }
 

@@ -105,11 +105,11 @@ int TTableCursor::Move(bool forward, uint8_t* record) {
   // A step that another user's change interrupts starts again from the same
   // place: the position is restored before each attempt.
   TState state = state_;
-  TIndexPosition at = at_;
+  step_from_ = at_;
   int32_t record_no = record_no_;
   return file_.RunOperation([&] {
     state_ = state;
-    at_ = at;
+    at_ = step_from_;
     record_no_ = record_no;
     return natural_ ? MoveNatural(forward, record) : MoveIndexed(forward, record);
   });
@@ -210,15 +210,14 @@ int TTableCursor::Current(uint8_t* record) {
   });
 }
 
+int32_t TTableCursor::RangeFirst() {
+  return has_range_ ? Tree().FindNearest(range_low_.data()) : 1;
+}
+
 void TTableCursor::RangeBounds(int32_t* first, int32_t* last) {
   TIndexTree& tree = Tree();
-  if (has_range_) {
-    *first = tree.FindNearest(range_low_.data());
-    *last = tree.LastAtMost(range_high_.data());
-  } else {
-    *first = 1;
-    *last = tree.EntryCount();
-  }
+  *first = RangeFirst();
+  *last = has_range_ ? tree.LastAtMost(range_high_.data()) : tree.EntryCount();
 }
 
 int32_t TTableCursor::RecordCount() {
@@ -242,12 +241,8 @@ int32_t TTableCursor::RecNo() {
     EnsureSets();
     return sets_.Visible().CountUpTo(record_no_);
   }
-  return file_.RunOperation([&] {
-    int32_t first;
-    int32_t last;
-    RangeBounds(&first, &last);
-    return std::max(0, Tree().PositionOf(at_) - first + 1);
-  });
+  // Only the range's start counts: every step of a walk asks for its number.
+  return file_.RunOperation([&] { return std::max(0, Tree().PositionOf(at_) - RangeFirst() + 1); });
 }
 
 bool TTableCursor::SetRecNo(int32_t rec_no) {
@@ -281,6 +276,18 @@ int TTableCursor::BookmarkSize() const {
 std::vector<uint8_t> TTableCursor::Bookmark() const {
   if (!OnRecord()) return {};
   return BookmarkOf(at_, record_no_);
+}
+
+void TTableCursor::StoreBookmark(uint8_t* out, size_t size) const {
+  std::memset(out, 0, size);
+  if (!OnRecord()) return;
+  if (natural_) {
+    uint8_t number[kNaturalBookmarkSize];
+    StoreI32(number, record_no_);
+    std::memcpy(out, number, std::min(size, sizeof number));
+  } else {
+    std::memcpy(out, at_.Key.data(), std::min(size, at_.Key.size()));
+  }
 }
 
 std::vector<uint8_t> TTableCursor::BookmarkOf(const TIndexPosition& at, int32_t record_no) const {

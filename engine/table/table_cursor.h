@@ -76,6 +76,9 @@ class TTableCursor {
   // or its physical number (4 bytes) in physical order.
   int BookmarkSize() const;
   std::vector<uint8_t> Bookmark() const;
+  // The current bookmark into `size` bytes at `out`, cut or padded with
+  // zeros; all zeros off a record. Allocates nothing, for every step of a walk.
+  void StoreBookmark(uint8_t* out, size_t size) const;
   [[nodiscard]] bool GotoBookmark(const std::vector<uint8_t>& bookmark);
   int CompareBookmarks(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) const;
 
@@ -133,6 +136,8 @@ class TTableCursor {
   std::vector<uint8_t> BookmarkOf(const TIndexPosition& at, int32_t record_no) const;
   // First and last range positions (1 ... entry count), or the whole index.
   void RangeBounds(int32_t* first, int32_t* last);
+  // The position of the range's first entry (1 without a range).
+  int32_t RangeFirst();
   bool InRange(const uint8_t* key);
   [[nodiscard]] int Move(bool forward, uint8_t* record);
   [[nodiscard]] int MoveNatural(bool forward, uint8_t* record);
@@ -161,7 +166,10 @@ class TTableCursor {
   int index_ = 0;
   bool natural_ = false;
   TState state_ = TState::kBeforeFirst;
-  TIndexPosition at_;      // index order
+  TIndexPosition at_;  // index order
+  // Where a step started, to start again from after another user's change;
+  // a member so that its key's memory serves every step.
+  TIndexPosition step_from_;
   int32_t record_no_ = 0;  // the current record's physical number
   bool has_range_ = false;
   std::vector<uint8_t> range_low_;
