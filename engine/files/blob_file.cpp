@@ -210,8 +210,11 @@ void TBlobFile::ReadAheadValues(std::vector<int32_t> first_blocks) {
     if (IsBlockOffset(first)) WillRead(first, static_cast<size_t>(FirstReadBlocks() * block_size_));
   }
   for (int32_t first : first_blocks) {
+    // The first block alone, then the blocks its length asks for: values
+    // read ahead are scattered, so blocks past a value's end are seldom the
+    // next value read, and would only crowd the cache.
     int32_t offset = first;
-    int64_t remaining = FirstReadBlocks();
+    int64_t remaining = 1;
     for (int64_t steps = 0; offset != 0 && budget > 0 && steps < budget; ++steps) {
       if (!IsBlockOffset(offset)) break;
       TBlockHeader header;
