@@ -361,22 +361,19 @@ bool TCairnDataSet::InternalSetRecNo(int rec_no) {
 }
 
 bool TCairnDataSet::GetFieldData(const TField& field, const uint8_t* record, uint8_t* value) {
+  // Every field of every row shown or read passes here: the field is
+  // checked once, and its bytes go straight to `value` where they cross as
+  // they are stored.
   int field_no = field.FieldNo();
   const TFieldDescriptor& f = file_->FieldDescriptor(field_no);
-  // PhysSize is one byte wide.
+  const TRecordLayout& layout = file_->Layout();
+  const TOpenBlobLengths* blobs = file_->Blobs();
+  if (value == nullptr) return layout.HasValue(record, field_no, blobs);
+  if (f.FieldType != TypeBCD) return layout.GetField(record, field_no, value, blobs);
+  // BCD crosses as currency. PhysSize is one byte wide.
   uint8_t stored[256];
-  bool has_value = file_->GetField(record, field_no, stored);
-  if (value == nullptr || !has_value) return has_value;
-  switch (f.FieldType) {
-    case TypeBCD: {
-      // BCD crosses as currency.
-      StoreI64(value, DecodeBcd(LoadI64(stored)));
-      break;
-    }
-    default:
-      std::memcpy(value, stored, f.PhysSize);
-      break;
-  }
+  if (!layout.GetField(record, field_no, stored, blobs)) return false;
+  StoreI64(value, DecodeBcd(LoadI64(stored)));
   return true;
 }
 
