@@ -206,6 +206,8 @@ void TBlobFile::ReadAheadValues(std::vector<int32_t> first_blocks) {
   // first are still there when used.
   std::sort(first_blocks.begin(), first_blocks.end());
   int64_t budget = cache_.Capacity() / 2;
+  // Scattered values are each a wait on memory: asking for all of them
+  // first lets those waits overlap.
   for (int32_t first : first_blocks) {
     if (IsBlockOffset(first)) WillRead(first, static_cast<size_t>(FirstReadBlocks() * block_size_));
   }
