@@ -57,15 +57,8 @@ class TMruCache {
     for (int32_t slot = tail_; slot != kNone; slot = prev_[Index(slot)]) {
       TItem* item = items_[Index(slot)].get();
       if (!item->IsPinned() && !item->IsModified()) {
-        Unhash(item->Key());
-        Unlink(slot);
-        if (evicted != nullptr) {
-          *evicted = std::move(items_[Index(slot)]);
-        } else {
-          items_[Index(slot)].reset();
-        }
-        free_.push_back(slot);
-        --count_;
+        std::unique_ptr<TItem> released = Release(slot);
+        if (evicted != nullptr) *evicted = std::move(released);
         return true;
       }
     }
@@ -98,11 +91,7 @@ class TMruCache {
     int32_t slot = SlotOf(key);
     if (slot == kNone) return;
     Forget(items_[Index(slot)].get());
-    Unhash(key);
-    Unlink(slot);
-    items_[Index(slot)].reset();
-    free_.push_back(slot);
-    --count_;
+    Release(slot);
   }
 
   void Clear() {
@@ -217,6 +206,16 @@ class TMruCache {
     for (const TEntry& entry : old) {
       if (entry.slot != kNone) Hash(entry.key, entry.slot);
     }
+  }
+
+  // Takes the item out of `slot`, which becomes free for the next one.
+  std::unique_ptr<TItem> Release(int32_t slot) {
+    std::unique_ptr<TItem> item = std::move(items_[Index(slot)]);
+    Unhash(item->Key());
+    Unlink(slot);
+    free_.push_back(slot);
+    --count_;
+    return item;
   }
 
   void Unlink(int32_t slot) {

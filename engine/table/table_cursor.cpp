@@ -280,21 +280,24 @@ std::vector<uint8_t> TTableCursor::Bookmark() const {
 
 void TTableCursor::StoreBookmark(uint8_t* out, size_t size) const {
   std::memset(out, 0, size);
-  if (!OnRecord()) return;
-  if (natural_) {
-    uint8_t number[kNaturalBookmarkSize];
-    StoreI32(number, record_no_);
-    std::memcpy(out, number, std::min(size, sizeof number));
-  } else {
-    std::memcpy(out, at_.Key.data(), std::min(size, at_.Key.size()));
-  }
+  if (OnRecord()) WriteBookmark(at_, record_no_, out, size);
 }
 
 std::vector<uint8_t> TTableCursor::BookmarkOf(const TIndexPosition& at, int32_t record_no) const {
-  if (!natural_) return at.Key;
-  std::vector<uint8_t> bookmark(kNaturalBookmarkSize);
-  StoreI32(bookmark.data(), record_no);
+  std::vector<uint8_t> bookmark(natural_ ? kNaturalBookmarkSize : at.Key.size());
+  WriteBookmark(at, record_no, bookmark.data(), bookmark.size());
   return bookmark;
+}
+
+void TTableCursor::WriteBookmark(const TIndexPosition& at, int32_t record_no, uint8_t* out,
+                                 size_t size) const {
+  if (natural_) {
+    uint8_t number[kNaturalBookmarkSize];
+    StoreI32(number, record_no);
+    std::memcpy(out, number, std::min(size, sizeof number));
+  } else {
+    std::memcpy(out, at.Key.data(), std::min(size, at.Key.size()));
+  }
 }
 
 bool TTableCursor::GotoBookmark(const std::vector<uint8_t>& bookmark) {

@@ -134,6 +134,9 @@ class TTableCursor {
   // and the number the cursor gives it. Inside an operation.
   bool FindRow(int32_t row, int32_t* record_no, TIndexPosition* at, int32_t* rec_no);
   std::vector<uint8_t> BookmarkOf(const TIndexPosition& at, int32_t record_no) const;
+  // The bookmark of `at` (index order) or `record_no` (physical order) into
+  // at most `size` bytes at `out`.
+  void WriteBookmark(const TIndexPosition& at, int32_t record_no, uint8_t* out, size_t size) const;
   // First and last range positions (1 ... entry count), or the whole index.
   void RangeBounds(int32_t* first, int32_t* last);
   // The position of the range's first entry (1 without a range).
