@@ -114,12 +114,15 @@ void TDataFile::OpenBlobFile() {
 
 bool TDataFile::CheckForChanges() {
   // The index header first: its change makes every header be read again.
+  // A change of the index or the data file resets the BLOB file with them
+  // when its counter moved too: the records read again name its values, and
+  // a cached block must not be older than the record that leads to it.
   if (index_file_.StoredChangeCount() != index_file_.ChangeCount()) {
     pending_change_ = TPendingChange::kIndex;
     blob_changed_too_ = blob_open_ && blob_file_.StoredChangeCount() != blob_file_.ChangeCount();
   } else if (StoredChangeCount() != header_.ChangeCount) {
     pending_change_ = TPendingChange::kData;
-    blob_changed_too_ = false;
+    blob_changed_too_ = blob_open_ && blob_file_.StoredChangeCount() != blob_file_.ChangeCount();
   } else if (blob_open_ && blob_file_.StoredChangeCount() != blob_file_.ChangeCount()) {
     pending_change_ = TPendingChange::kBlob;
   }
@@ -581,6 +584,49 @@ void TDataFile::SaveBlobValues(TRecord* record, uint8_t* caller_record) {
   // still names the open values, which are released once saved.
   blob_file_.SaveRecordValues(record->bytes.data(), record->number);
   blob_file_.CloseRecordValues(caller_record);
+}
+
+template <typename TRead>
+int TDataFile::ReadBlobOperation(uint8_t* record, int32_t n, int field_no, TRead&& read) {
+  if (!blob_open_) return kErrInvalidBlobField;
+  bool again = false;
+  return RunOperation([&] {
+    // A first run that found a change raised before it read anything: the
+    // reference it followed may name a chain another user has freed since.
+    if (again) RefreshBlobReference(record, n, field_no);
+    again = true;
+    return read();
+  });
+}
+
+void TDataFile::RefreshBlobReference(uint8_t* record, int32_t n, int field_no) {
+  if (!layout_.HasField(field_no)) return;
+  const TFieldDescriptor& field = layout_.Field(field_no);
+  // An open value is read from memory; the first read reports a field that
+  // is no BLOB.
+  if (field.FieldType != TypeBlob || LoadI32(record + field.Offset + 1) < 0) return;
+  std::vector<uint8_t> stored(static_cast<size_t>(layout_.RecordSize()));
+  bool same = n >= 1 && n <= PhysicalRecordCount();
+  if (same) {
+    CopyRecord(n, stored.data());
+    same = !RecordIsDeleted(stored.data()) && RecordIdOf(stored.data()) == RecordIdOf(record);
+  }
+  if (same) {
+    // The null flag and the reference together, as stored.
+    std::memcpy(record + field.Offset, stored.data() + field.Offset, size_t{1} + field.PhysSize);
+  } else {
+    layout_.SetField(record, field_no, nullptr);
+  }
+}
+
+int TDataFile::OpenBlobValue(uint8_t* record, int32_t n, int field_no, TBlobOpenMode mode) {
+  return ReadBlobOperation(record, n, field_no,
+                           [&] { return blob_file_.OpenValue(record, n, field_no, mode); });
+}
+
+int TDataFile::ReadBlobValue(uint8_t* record, int32_t n, int field_no, std::string* value) {
+  return ReadBlobOperation(record, n, field_no,
+                           [&] { return blob_file_.ReadWholeValue(record, n, field_no, value); });
 }
 
 void TDataFile::DiscardFailedChange() {

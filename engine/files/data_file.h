@@ -103,6 +103,16 @@ class TDataFile : public TFileHandler, public TReadGuard {
   // check. Cached records stay as they are.
   void ReadRecordsAhead(std::vector<int32_t> numbers);
 
+  // A BLOB value of the record buffer `record` (physical record `n`), as
+  // TBlobFile::OpenValue and ReadWholeValue give it, read as one cursor
+  // operation: blocks that are not cached come from the file under the read
+  // lock. When taking it finds another user's change, the buffer's reference
+  // may name a chain that is gone: it is first brought up to date from the
+  // record as now stored (no value when that slot no longer holds the same
+  // record), and the value is read from there.
+  [[nodiscard]] int OpenBlobValue(uint8_t* record, int32_t n, int field_no, TBlobOpenMode mode);
+  [[nodiscard]] int ReadBlobValue(uint8_t* record, int32_t n, int field_no, std::string* value);
+
   // Inserts `record` as a new record: validates it, hands out its record ID,
   // chooses its slot, saves its open BLOB values and writes back. The buffer
   // receives the stored record (ID, record number, BLOB offsets). Returns the
@@ -191,6 +201,11 @@ class TDataFile : public TFileHandler, public TReadGuard {
   bool InReadWindow(int32_t n) const {
     return n >= window_first_ && n < window_first_ + window_count_;
   }
+  // Runs `read` (a BLOB value read of field `field_no` of `record`) as a
+  // cursor operation; a run after a change was found refreshes the reference.
+  template <typename TRead>
+  int ReadBlobOperation(uint8_t* record, int32_t n, int field_no, TRead&& read);
+  void RefreshBlobReference(uint8_t* record, int32_t n, int field_no);
   void SaveBlobValues(TRecord* record, uint8_t* caller_record);
   void FreeBlobValues(uint8_t* record, int32_t n);
   void WriteRecords();

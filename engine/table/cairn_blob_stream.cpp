@@ -30,8 +30,8 @@ TCairnBlobStream::TCairnBlobStream(TCairnDataSet& data_set, TField& field, TReco
     TDataSetState state = data_set.State();
     if (state != dsEdit && state != dsInsert) DatabaseError(SNotEditing);
   }
-  Check(blobs_->OpenValue(record_, RecordNumberOf(record_), field_no_,
-                          mode == bmRead ? kBlobRead : kBlobWrite));
+  Check(data_set.Handle()->OpenBlobValue(record_, RecordNumberOf(record_), field_no_,
+                                         mode == bmRead ? kBlobRead : kBlobWrite));
   opened_here_ = true;
   handle_ = -LoadI32(record_ + descriptor.Offset + 1);
   if (mode == bmWrite) {

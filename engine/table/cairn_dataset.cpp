@@ -411,10 +411,9 @@ std::unique_ptr<TStream> TCairnDataSet::CreateBlobStream(TField& field, TBlobStr
 bool TCairnDataSet::ReadWholeBlob(TField& field, std::string* value) {
   // Copied straight from the chain (or from the value open in the record
   // buffer) into `value`: no buffer is opened and closed around the read.
-  TBlobFile* blobs = Handle() == nullptr ? nullptr : Handle()->Blobs();
-  if (blobs == nullptr) return false;
+  if (Handle() == nullptr || Handle()->Blobs() == nullptr) return false;
   TRecordBuffer record = FieldRecordBuffer();
-  Check(blobs->ReadWholeValue(record, RecordNumberOf(record), field.FieldNo(), value));
+  Check(Handle()->ReadBlobValue(record, RecordNumberOf(record), field.FieldNo(), value));
   return true;
 }
 

@@ -22,16 +22,9 @@ namespace {
 
 std::string ReadBlobValue(TDataFile& table, int32_t record_no, const uint8_t* record,
                           int field_no) {
-  TBlobFile* blobs = table.Blobs();
   std::vector<uint8_t> scratch(record, record + table.RecordSize());
-  Check(blobs->OpenValue(scratch.data(), record_no, field_no, kBlobRead));
-  int32_t handle = -LoadI32(scratch.data() + table.Layout().Field(field_no).Offset + 1);
-  std::string bytes(static_cast<size_t>(blobs->Length(handle)), '\0');
-  int64_t done = 0;
-  int status = blobs->ReadBlob(handle, 0, static_cast<int64_t>(bytes.size()), bytes.data(), &done);
-  int closed = blobs->CloseValue(scratch.data(), field_no);
-  Check(status);
-  Check(closed);
+  std::string bytes;
+  Check(table.ReadBlobValue(scratch.data(), record_no, field_no, &bytes));
   return bytes;
 }
 
