@@ -1,8 +1,8 @@
 #include "engine/files/index_page.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
-#include <type_traits>
 
 #include "engine/core/byte_order.h"
 #include "engine/files/index_header.h"
@@ -56,43 +56,6 @@ TStoredRanges StoredRanges(const TPageFormat& f, int p, int t) {
   return {p, k - t, k, k};
 }
 
-// Copies `count` entries of `size` bytes from `from`, where they lie
-// `from_stride` bytes apart, to `to`, where they go `to_stride` bytes apart
-// (both at least `size`). Index pages hold hundreds of short entries, so
-// while both sides have room the copy moves a fixed 16 or 32 bytes at once:
-// the bytes past `size` land in the gap after the entry or where the next
-// entry goes, and the next entry's copy overwrites them. So the gaps of
-// `to` hold no meaning afterwards.
-void CopyEntries(uint8_t* to, int to_stride, const uint8_t* from, int from_stride, int count,
-                 int size) {
-  if (count <= 0) return;
-  if (to_stride == size && from_stride == size) {
-    std::memcpy(to, from, static_cast<size_t>(count) * size);
-    return;
-  }
-  const int64_t source_end = int64_t{count} * from_stride;
-  const int64_t target_end = int64_t{count} * to_stride;
-  int i = 0;
-  auto fixed = [&](auto width) {
-    constexpr int64_t kWidth = decltype(width)::value;
-    for (; i < count && int64_t{i} * from_stride + kWidth <= source_end &&
-           int64_t{i} * to_stride + kWidth <= target_end;
-         ++i) {
-      std::memcpy(to + static_cast<ptrdiff_t>(i) * to_stride,
-                  from + static_cast<ptrdiff_t>(i) * from_stride, kWidth);
-    }
-  };
-  if (size <= 16) {
-    fixed(std::integral_constant<int64_t, 16>{});
-  } else if (size <= 32) {
-    fixed(std::integral_constant<int64_t, 32>{});
-  }
-  for (; i < count; ++i) {
-    std::memcpy(to + static_cast<ptrdiff_t>(i) * to_stride,
-                from + static_cast<ptrdiff_t>(i) * from_stride, static_cast<size_t>(size));
-  }
-}
-
 }  // namespace
 
 TEntryShape CompressedEntryShape(const TPageFormat& f, const uint8_t* previous,
@@ -132,7 +95,20 @@ void TPage::Reuse(int32_t offset, const TPageFormat& format) {
 }
 
 void TPage::SetPageType(uint8_t page_type) {
+  const int old_stride = Stride();
   page_type_ = page_type;
+  // The tree changes a page between leaf and branch only while it is empty;
+  // entries a change of stride meets keep their key and reference.
+  if (Stride() != old_stride && count_ > 0) {
+    std::vector<uint8_t, TUninitialisedAllocator<uint8_t>> entries(
+        static_cast<size_t>(count_) * Stride(), 0);
+    const size_t kept = static_cast<size_t>(std::min(old_stride, Stride()));
+    for (int i = 0; i < count_; ++i) {
+      std::memcpy(entries.data() + static_cast<size_t>(i) * Stride(),
+                  data_.data() + static_cast<size_t>(i) * old_stride, kept);
+    }
+    data_.swap(entries);
+  }
   RecomputeUsedBytes();
   Touch();
 }
@@ -152,7 +128,7 @@ int32_t TPage::Ref(int i) const {
 }
 
 int32_t TPage::Count(int i) const {
-  return LoadI32(Entry(i) + format_.KeyLength + 4);
+  return IsLeaf() ? 0 : LoadI32(Entry(i) + format_.KeyLength + kRefSize);
 }
 
 void TPage::SetKey(int i, const uint8_t* key) {
@@ -162,7 +138,9 @@ void TPage::SetKey(int i, const uint8_t* key) {
 }
 
 void TPage::SetCount(int i, int32_t count) {
-  StoreI32(Entry(i) + format_.KeyLength + 4, count);
+  assert(!IsLeaf());
+  if (IsLeaf()) return;
+  StoreI32(Entry(i) + format_.KeyLength + kRefSize, count);
   // Counts are only on branch pages, which are never compressed: the count
   // of entry i has a fixed place in the stored page.
   const int at =
@@ -206,7 +184,7 @@ void TPage::Insert(int i, const uint8_t* key, int32_t ref, int32_t count) {
   uint8_t* e = Entry(i);
   std::memcpy(e, key, static_cast<size_t>(format_.KeyLength));
   StoreI32(e + format_.KeyLength, ref);
-  StoreI32(e + format_.KeyLength + 4, count);
+  if (!IsLeaf()) StoreI32(e + format_.KeyLength + kRefSize, count);
   if (compressed) {
     int after = StoredSize(i) + (i + 1 < count_ ? StoredSize(i + 1) : 0);
     used_bytes_ += after - before;
@@ -229,6 +207,7 @@ void TPage::Erase(int i) {
 
 void TPage::MoveFrom(TPage& source, int from, int n, int at) {
   if (n <= 0) return;
+  assert(IsLeaf() == source.IsLeaf());
   auto src_first = source.data_.begin() + static_cast<std::ptrdiff_t>(from) * Stride();
   auto src_last = src_first + static_cast<std::ptrdiff_t>(n) * Stride();
   data_.insert(data_.begin() + static_cast<std::ptrdiff_t>(at) * Stride(), src_first, src_last);
@@ -312,9 +291,10 @@ bool TPage::Encode(uint8_t* bytes) const {
   const int k = format_.KeyLength;
   uint8_t* out = bytes + kPageHeaderSize;
   if (!IsCompressedLeaf()) {
-    int size = IsLeaf() ? k + kRefSize : k + 2 * kRefSize;
-    CopyEntries(out, size, data_.data(), Stride(), count_, size);
-    out += static_cast<ptrdiff_t>(count_) * size;
+    // Kept in memory as stored.
+    const size_t bytes_used = static_cast<size_t>(count_) * Stride();
+    if (bytes_used > 0) std::memcpy(out, data_.data(), bytes_used);
+    out += bytes_used;
     std::memset(out, 0, static_cast<size_t>(bytes + kIndexPageSize - out));
     return true;
   }
@@ -367,15 +347,10 @@ bool TPage::Decode(const uint8_t* bytes) {
   if (page_type_ > kRootLeafPage || count < 0) return fail();
   const uint8_t* in = bytes + kPageHeaderSize;
   if (!IsCompressedLeaf()) {
-    int size = IsLeaf() ? k + kRefSize : k + 2 * kRefSize;
-    if (count * size > kPageEntryArea) return fail();
-    data_.resize(static_cast<size_t>(count) * Stride());
-    CopyEntries(data_.data(), Stride(), in, size, count, size);
-    // A leaf entry has no count: it is kept as zero.
-    if (IsLeaf()) {
-      for (int i = 0; i < count; ++i)
-        StoreI32(Entry(i) + k + kRefSize, 0);
-    }
+    const size_t size = static_cast<size_t>(count) * Stride();
+    if (size > kPageEntryArea) return fail();
+    data_.resize(size);
+    if (size > 0) std::memcpy(data_.data(), in, size);
     count_ = count;
     return true;
   }

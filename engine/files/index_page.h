@@ -8,8 +8,9 @@
 // 0) or compressed (1: leading bytes shared with the previous entry's key are
 // left out, 2: trailing zero bytes are left out, 3: both).
 //
-// In memory every entry has the same shape whatever the compression: the
-// whole key, the child page or record number, and the count (branches only).
+// In memory a page holds its entries as an uncompressed page stores them, so
+// that reading or writing one is a single copy: the whole key and the record
+// number on a leaf, the whole key, the child page and the count on a branch.
 // Compression is applied when the page is encoded; a compressed leaf keeps
 // the number of bytes its entries will take (PageUsedBytes) up to date so
 // that the tree knows when it must split.
@@ -169,7 +170,9 @@ class TPage {
   friend class TPageCache;
   friend class TPageRef;
 
-  int Stride() const { return format_.KeyLength + 8; }
+  // Entries are kept as an uncompressed page stores them: key and record
+  // number on a leaf, key, child page and count on a branch.
+  int Stride() const { return format_.KeyLength + (IsLeaf() ? 4 : 8); }
   uint8_t* Entry(int i) { return data_.data() + static_cast<size_t>(i) * Stride(); }
   const uint8_t* Entry(int i) const { return data_.data() + static_cast<size_t>(i) * Stride(); }
   // Stored size of entry i after its predecessor on this page.
