@@ -231,10 +231,18 @@ void TPage::Clear() {
 }
 
 int32_t TPage::LeafCount() const {
-  if (IsLeaf()) return count_;
+  return IsLeaf() ? count_ : CountsBefore(count_);
+}
+
+int32_t TPage::CountsBefore(int end) const {
+  if (IsLeaf()) return 0;
+  // Every descent sums these to know its rank: a plain walk down the
+  // entries, without a call for each.
+  const uint8_t* count = data_.data() + format_.KeyLength + kRefSize;
+  const size_t stride = static_cast<size_t>(Stride());
   int64_t sum = 0;
-  for (int i = 0; i < count_; ++i)
-    sum += Count(i);
+  for (int i = 0; i < end; ++i, count += stride)
+    sum += LoadI32(count);
   return static_cast<int32_t>(sum);
 }
 

@@ -130,6 +130,8 @@ class TPage {
   // Leaf entries under this page: its EntryCount for a leaf, the sum of its
   // counts for a branch.
   int32_t LeafCount() const;
+  // Branch: the leaf entries under its entries before `end`.
+  int32_t CountsBefore(int end) const;
   // Bytes the entries take when stored (PageUsedBytes of a compressed leaf,
   // EntryCount times the entry size otherwise).
   int UsedBytes() const;

@@ -88,7 +88,7 @@ int TIndexTree::FreePagesUpTo(int limit) {
 
 int TIndexTree::PagesForSplits(const TPath& path) {
   int needed = 0;
-  for (int level = static_cast<int>(path.size()) - 1; level >= 0; --level) {
+  for (int level = path.Size() - 1; level >= 0; --level) {
     ++needed;
     if (level == 0) return needed + 1;
     TPageRef parent = Fetch(path[level - 1].page);
@@ -101,8 +101,8 @@ int TIndexTree::PagesNeededForInsert(const uint8_t* key) {
   if (IsEmpty()) return 1;
   TPath path;
   Descend(key, path);
-  TPageRef leaf = Fetch(path.back().page);
-  bool overflows = leaf->OverfullAfterInsert(path.back().entry, key);
+  TPageRef leaf = Fetch(path.Back().page);
+  bool overflows = leaf->OverfullAfterInsert(path.Back().entry, key);
   leaf.Release();
   return overflows ? PagesForSplits(path) : 0;
 }
@@ -111,8 +111,8 @@ int TIndexTree::PagesNeededForDelete(const uint8_t* key) {
   if (IsEmpty()) return 0;
   TPath path;
   if (!Descend(key, path).exact) return 0;
-  TPageRef leaf = Fetch(path.back().page);
-  bool overflows = leaf->EntryCount() > 1 && leaf->OverfullAfterErase(path.back().entry);
+  TPageRef leaf = Fetch(path.Back().page);
+  bool overflows = leaf->EntryCount() > 1 && leaf->OverfullAfterErase(path.Back().entry);
   leaf.Release();
   return overflows ? PagesForSplits(path) : 0;
 }
@@ -231,23 +231,22 @@ TIndexTree::TSearch TIndexTree::Descend(const uint8_t* key, TPath& path) {
 }
 
 TIndexTree::TSearch TIndexTree::DescendFromRoot(const uint8_t* key, TPath& path) {
-  path.clear();
+  path.Clear();
   int32_t before = 0;
   int32_t offset = RootPage();
   for (int level = 0;; ++level) {
     TPageRef page = FetchOnLevel(offset, level);
     if (page->IsLeaf()) {
       int i = LowerBound(*page, key);
-      path.push_back({offset, i});
+      path.PushBack({offset, i});
       TSearch search;
       search.exact = i < page->EntryCount() && Compare(page->Key(i), key) == 0;
       search.position = before + i + 1;
       return search;
     }
     int e = ChildFor(*page, key);
-    for (int j = 0; j < e; ++j)
-      before += page->Count(j);
-    path.push_back({offset, e});
+    before += page->CountsBefore(e);
+    path.PushBack({offset, e});
     offset = page->Ref(e);
   }
 }
@@ -268,8 +267,8 @@ bool TIndexTree::FindExact(const uint8_t* key, TIndexPosition* at) {
   TPath path;
   TSearch search = Descend(key, path);
   if (search.exact && at != nullptr) {
-    TPageRef leaf = Fetch(path.back().page);
-    SetPosition(*at, *leaf, path.back().entry, search.position);
+    TPageRef leaf = Fetch(path.Back().page);
+    SetPosition(*at, *leaf, path.Back().entry, search.position);
   }
   return search.exact;
 }
@@ -282,8 +281,8 @@ int32_t TIndexTree::FindNearest(const uint8_t* key, TIndexPosition* at) {
   TPath path;
   TSearch search = Descend(key, path);
   if (at != nullptr) {
-    TPageRef leaf = Fetch(path.back().page);
-    if (!MoveTo(*at, std::move(leaf), path.back().entry, search.position)) at->Clear();
+    TPageRef leaf = Fetch(path.Back().page);
+    if (!MoveTo(*at, std::move(leaf), path.Back().entry, search.position)) at->Clear();
   }
   return search.position;
 }
@@ -320,8 +319,8 @@ TIndexTree::TSearch TIndexTree::Locate(const TIndexPosition& at, TPageRef& leaf,
   }
   TPath path;
   TSearch search = Descend(at.Key.data(), path);
-  leaf = Fetch(path.back().page);
-  entry = path.back().entry;
+  leaf = Fetch(path.Back().page);
+  entry = path.Back().entry;
   return search;
 }
 
@@ -487,8 +486,8 @@ void TIndexTree::Insert(const uint8_t* key, int32_t record_no) {
   TSearch search = Descend(key, path);
   if (search.exact) store_.RaiseForIndex(kErrDuplicateKey, DisplayName());
   {
-    TPageRef leaf = Fetch(path.back().page);
-    bool overflows = leaf->OverfullAfterInsert(path.back().entry, key);
+    TPageRef leaf = Fetch(path.Back().page);
+    bool overflows = leaf->OverfullAfterInsert(path.Back().entry, key);
     leaf.Release();
     if (overflows) ReservePages(PagesForSplits(path));
   }
@@ -497,7 +496,7 @@ void TIndexTree::Insert(const uint8_t* key, int32_t record_no) {
 }
 
 void TIndexTree::InsertAlongPath(TPath& path, const uint8_t* key, int32_t record_no) {
-  const int leaf_level = static_cast<int>(path.size()) - 1;
+  const int leaf_level = path.Size() - 1;
   for (int level = 0; level < leaf_level; ++level) {
     TPageRef page = Fetch(path[level].page);
     page->SetCount(path[level].entry, page->Count(path[level].entry) + 1);
@@ -617,7 +616,7 @@ void TIndexTree::Delete(const uint8_t* key) {
 }
 
 void TIndexTree::DeleteAlongPath(TPath& path) {
-  const int leaf_level = static_cast<int>(path.size()) - 1;
+  const int leaf_level = path.Size() - 1;
   for (int level = 0; level < leaf_level; ++level) {
     TPageRef page = Fetch(path[level].page);
     page->SetCount(path[level].entry, page->Count(path[level].entry) - 1);

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -175,7 +176,32 @@ class TIndexTree {
     int entry;
   };
   // Root first, the leaf last; the leaf's entry is where `key` is or would go.
-  using TPath = std::vector<TStep>;
+  // Kept inline: every lookup and every change builds one, and no tree is
+  // deeper than kMaxTreeDepth (a deeper descent is raised as corrupt first).
+  class TPath {
+   public:
+    TPath() = default;
+    TPath(const TPath& other) { *this = other; }
+    TPath& operator=(const TPath& other) {
+      size_ = other.size_;
+      std::copy_n(other.steps_.begin(), size_, steps_.begin());
+      return *this;
+    }
+    void Clear() { size_ = 0; }
+    void PushBack(const TStep& step) {
+      assert(size_ < kMaxTreeDepth);
+      steps_[static_cast<size_t>(size_++)] = step;
+    }
+    int Size() const { return size_; }
+    TStep& Back() { return steps_[static_cast<size_t>(size_ - 1)]; }
+    const TStep& Back() const { return steps_[static_cast<size_t>(size_ - 1)]; }
+    TStep& operator[](int level) { return steps_[static_cast<size_t>(level)]; }
+    const TStep& operator[](int level) const { return steps_[static_cast<size_t>(level)]; }
+
+   private:
+    std::array<TStep, kMaxTreeDepth> steps_;
+    int size_ = 0;
+  };
   struct TSearch {
     bool exact = false;
     int32_t position = 0;  // rank of the leaf entry the path ends on
