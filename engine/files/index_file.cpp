@@ -1,6 +1,7 @@
 #include "engine/files/index_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/core/byte_order.h"
@@ -313,11 +314,20 @@ std::vector<TIndexFile::TKeyChange> TIndexFile::InsertChanges(const uint8_t* rec
 std::vector<TIndexFile::TKeyChange> TIndexFile::UpdateChanges(const uint8_t* old_record,
                                                               const uint8_t* new_record) const {
   std::vector<TKeyChange> changes;
+  // An edit changes few keys: the others are built and compared in place.
+  std::array<uint8_t, kMaxKeyLength> old_key;
+  std::array<uint8_t, kMaxKeyLength> new_key;
   for (int i = 0; i <= header_.SecondaryIndexCount; ++i) {
     if (!HasTree(i)) continue;
-    std::vector<uint8_t> old_key = BuildKey(i, old_record);
-    std::vector<uint8_t> new_key = BuildKey(i, new_record);
-    if (old_key != new_key) changes.push_back({i, std::move(old_key), std::move(new_key)});
+    // Built first: a key length the header gets wrong raises there.
+    BuildKey(i, old_record, old_key.data());
+    BuildKey(i, new_record, new_key.data());
+    const auto length = static_cast<size_t>(KeyLength(i));
+    if (std::memcmp(old_key.data(), new_key.data(), length) != 0) {
+      changes.push_back({i,
+                         {old_key.data(), old_key.data() + length},
+                         {new_key.data(), new_key.data() + length}});
+    }
   }
   return changes;
 }
@@ -365,13 +375,12 @@ void TIndexFile::WriteHeader(bool force) {
 }
 
 void TIndexFile::WriteBack(bool force_header) {
-  std::vector<TPage*> pages;
+  std::vector<TPage*>& pages = write_back_;
+  pages.clear();
   for (auto& tree : trees_) {
-    if (!tree) continue;
-    std::vector<TPage*> modified = tree->Cache().ModifiedPages();
-    pages.insert(pages.end(), modified.begin(), modified.end());
+    if (tree) tree->Cache().ModifiedPages(pages);
   }
-  size_t written = store_.WritePages(std::move(pages));
+  size_t written = store_.WritePages(pages);
   WriteHeader(force_header || written > 0);
 }
 

@@ -167,6 +167,7 @@ class TIndexFile : public TFileHandler {
   int stored_secondary_count_ = 0;
   int current_ = 0;
   TPageStore store_;
+  std::vector<TPage*> write_back_;  // the pages of one write-back, kept for its memory
   uint64_t generations_ = 0;
   std::array<std::unique_ptr<TIndexTree>, kIndexSlots> trees_;
   // Whether trees_[i] matches the descriptor held now.

@@ -1,6 +1,7 @@
 #include "engine/files/index_key.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -116,13 +117,13 @@ int TKeyBuilder::FieldsLength(int field_count) const {
 }
 
 void TKeyBuilder::BuildFields(const uint8_t* record, int field_count, uint8_t* key) const {
-  std::vector<uint8_t> value;
+  // PhysSize is one byte wide: any field's value fits.
+  std::array<uint8_t, 256> value;
   uint8_t* out = key;
   for (int i = 0; i < field_count && i < descriptor_.KeyFieldCount; ++i) {
     int field_no = descriptor_.KeyFields[i];
     const TFieldDescriptor& field = layout_.Field(field_no);
-    // At least one byte, so that a field of no bytes still has a buffer.
-    value.assign(std::max<size_t>(field.PhysSize, 1), 0);
+    value[0] = 0;  // what a field of no bytes reads as
     bool has_value = layout_.GetField(record, field_no, value.data());
     bool descending = descriptor_.Descending == 0 && descriptor_.FieldDescending[i] != 0;
     EncodeKeyField(field, has_value, value.data(), descriptor_.CaseInsensitive != 0, descending,

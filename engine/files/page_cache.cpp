@@ -129,7 +129,7 @@ void TPageCache::MakeRoom() {
       writable.push_back(page.get());
     }
   }
-  store_.WritePages(std::move(writable));
+  store_.WritePages(writable);
   if (!EvictOne()) store_.Raise(kErrIndexPagesCorrupt);
 }
 
@@ -158,13 +158,12 @@ TPageRef TPageCache::Create(int32_t offset) {
   return Pin(page);
 }
 
-std::vector<TPage*> TPageCache::ModifiedPages() {
+void TPageCache::ModifiedPages(std::vector<TPage*>& modified) {
   // Pages not used since the mark are clean and skipped unread. The mark
   // moves up to just before the first use of a page still modified or
   // pinned: every page used earlier is neither, and changing one would take
   // a Fetch, which marks it used again.
-  std::vector<TPage*> modified;
-  if (clean_through_ >= clock_) return modified;  // nothing used since
+  if (clean_through_ >= clock_) return;  // nothing used since
   uint64_t first_busy = clock_ + 1;
   for (size_t slot = 0; slot < pages_.size(); ++slot) {
     if (used_[slot] <= clean_through_) continue;
@@ -173,11 +172,12 @@ std::vector<TPage*> TPageCache::ModifiedPages() {
     if (page.IsModified() || page.pins_ != 0) first_busy = std::min(first_busy, used_[slot]);
   }
   clean_through_ = first_busy - 1;
-  return modified;
 }
 
 size_t TPageCache::WriteBack() {
-  return store_.WritePages(ModifiedPages());
+  std::vector<TPage*> modified;
+  ModifiedPages(modified);
+  return store_.WritePages(modified);
 }
 
 void TPageCache::Drop() {

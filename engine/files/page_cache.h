@@ -59,10 +59,10 @@ class TPageCache {
   // Pins `page` once more (8965 beyond kMaxPins pins).
   TPageRef Pin(TPage* page);
 
-  // The modified pages. Only pages used since the last call that found
-  // everything before them clean are looked at, so that a post looks at the
-  // few pages it used, not at the whole cache.
-  std::vector<TPage*> ModifiedPages();
+  // Appends the modified pages to `modified`. Only pages used since the last
+  // call that found everything before them clean are looked at, so that a
+  // post looks at the few pages it used, not at the whole cache.
+  void ModifiedPages(std::vector<TPage*>& modified);
   // Writes this cache's modified pages; returns how many were written.
   size_t WriteBack();
   // Forgets every page, modified or not. No page may be pinned.

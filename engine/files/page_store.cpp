@@ -39,7 +39,7 @@ const uint8_t* TPageStore::Page(int32_t offset) {
   return copy;
 }
 
-size_t TPageStore::WritePages(std::vector<TPage*> pages) {
+size_t TPageStore::WritePages(std::vector<TPage*>& pages) {
   std::sort(pages.begin(), pages.end(),
             [](const TPage* a, const TPage* b) { return a->Offset() < b->Offset(); });
   // In offset order: runs of whole pages, each with one write, and pages
@@ -48,7 +48,8 @@ size_t TPageStore::WritePages(std::vector<TPage*> pages) {
   // and is always written whole. The copies take the new bytes as they are
   // encoded; should a write fail, the file no longer matches them, and they
   // all go.
-  std::vector<TPage*> whole;
+  std::vector<TPage*>& whole = run_;
+  whole.clear();
   auto write_whole = [&] {
     WriteInRuns(
         file_, whole, kIndexPageSize, [](const TPage* page) { return page->Offset(); },

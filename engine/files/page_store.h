@@ -32,8 +32,9 @@ class TPageStore {
   // next call of this store.
   const uint8_t* Page(int32_t offset);
   // Writes `pages` (all modified) in offset order, each run of consecutive
-  // pages with one write, and marks them clean. Returns the pages written.
-  size_t WritePages(std::vector<TPage*> pages);
+  // pages with one write, and marks them clean. Returns the pages written;
+  // `pages` is left sorted by offset.
+  size_t WritePages(std::vector<TPage*>& pages);
   // Forgets every copy: the file may have changed under them.
   void DropCopies() { copies_.Clear(); }
   const TPageCopies& Copies() const { return copies_; }
@@ -50,6 +51,7 @@ class TPageStore {
   TFileHandler& file_;
   bool encrypted_ = false;
   TPageCopies copies_;
+  std::vector<TPage*> run_;  // the pages of one write, kept for its memory
 };
 
 }  // namespace cairn

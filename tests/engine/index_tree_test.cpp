@@ -19,6 +19,13 @@
 namespace cairn {
 namespace {
 
+// The pages a write-back would write now.
+std::vector<TPage*> ModifiedPagesOf(TPageCache& cache) {
+  std::vector<TPage*> pages;
+  cache.ModifiedPages(pages);
+  return pages;
+}
+
 using index_test::CreateIndexFile;
 using index_test::MakeHeader;
 using index_test::RawDescriptor;
@@ -396,7 +403,7 @@ TEST_F(IndexTreeTest, WriteBackWritesRunsInOffsetOrderThenTheHeader) {
   // Change a few scattered leaves only.
   for (uint32_t v : {5u, 6u, 200u, 390u})
     tree.Delete(IntKey(200, v).data());
-  size_t modified = tree.Cache().ModifiedPages().size();
+  size_t modified = ModifiedPagesOf(tree.Cache()).size();
   ASSERT_GE(modified, 3u);
   file.writes.clear();
   file.WriteBack();
@@ -413,7 +420,7 @@ TEST_F(IndexTreeTest, WriteBackWritesRunsInOffsetOrderThenTheHeader) {
     }
   }
   EXPECT_EQ(pages, modified);
-  EXPECT_TRUE(tree.Cache().ModifiedPages().empty());
+  EXPECT_TRUE(ModifiedPagesOf(tree.Cache()).empty());
 }
 
 TEST_F(IndexTreeTest, EncryptedPagesAreEachTheirOwnStream) {
@@ -538,7 +545,7 @@ TEST_F(PageCacheTest, EveryModifiedPageIsFoundForWriteBack) {
   TPageCache cache(store_, format_);
   auto modified = [&] {
     std::vector<int32_t> offsets;
-    for (TPage* page : cache.ModifiedPages())
+    for (TPage* page : ModifiedPagesOf(cache))
       offsets.push_back(page->Offset() / kIndexPageSize);
     std::sort(offsets.begin(), offsets.end());
     return offsets;
@@ -582,7 +589,7 @@ TEST_F(PageCacheTest, ModifiedPagesAreWrittenBackBeforeTheyAreReplaced) {
   TPageRef page = cache.Fetch((TPageCache::kCapacity + 4) * kIndexPageSize);
   EXPECT_EQ(cache.Size(), TPageCache::kCapacity);
   EXPECT_FALSE(cache.Contains(kIndexPageSize));
-  EXPECT_TRUE(cache.ModifiedPages().empty());
+  EXPECT_TRUE(ModifiedPagesOf(cache).empty());
   TBytes bytes(kIndexPageSize);
   file_.ReadAt(kIndexPageSize, bytes.data(), bytes.size());
   TPage stored(kIndexPageSize, format_);
