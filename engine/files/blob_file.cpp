@@ -60,6 +60,7 @@ void TBlobFile::OpenFile() {
     Raise(kErrBlobFieldsOrBlockSize);
   }
   cache_.Reset(std::min(kBlockCacheBytes / block_size_, kMaxCachedBlocks), block_size_);
+  values_ahead_.Clear();
   Open();
   try {
     ReadHeader();
@@ -72,14 +73,14 @@ void TBlobFile::OpenFile() {
 void TBlobFile::CloseFile() {
   for (std::optional<TBlobBuffer>& buffer : buffers_)
     buffer.reset();
-  cache_.Clear();
+  DropCachedBlocks();
   header_modified_ = false;
   blocks_written_ = false;
   Close();
 }
 
 void TBlobFile::ReadHeader() {
-  cache_.Clear();
+  DropCachedBlocks();
   std::array<uint8_t, kBlobHeaderSize> bytes;
   ReadAt(0, bytes.data(), bytes.size());
   if (encrypted_) Cipher(bytes.data(), bytes.size(), kRecordCipher);
@@ -113,7 +114,18 @@ void TBlobFile::WriteBack(bool force_header) {
 }
 
 void TBlobFile::DiscardCache() {
+  DropCachedBlocks();
+}
+
+void TBlobFile::DropCachedBlocks() {
   cache_.Clear();
+  values_ahead_.Clear();
+}
+
+void TBlobFile::MarkBlockModified(TBlock* block) {
+  cache_.MarkModified(block);
+  // A value read ahead may hold the block's old bytes.
+  values_ahead_.Clear();
 }
 
 int32_t TBlobFile::StoredChangeCount() {
@@ -199,41 +211,85 @@ int64_t TBlobFile::FirstReadBlocks() const {
   return std::max<int64_t>(1, kFirstBlobReadBytes / block_size_);
 }
 
-void TBlobFile::ReadAheadValues(std::vector<int32_t> first_blocks) {
+void TBlobFile::ReadAheadValues(std::vector<TValueRef> values) {
   // In file order, so that values written one after another come in with
-  // few reads. Nothing here raises for a broken chain: reading the value
-  // reports it. At most half the cache is filled, so that the values read
-  // first are still there when used.
-  std::sort(first_blocks.begin(), first_blocks.end());
-  int64_t budget = cache_.Capacity() / 2;
+  // few reads. At most half the block cache's bytes are read ahead, so that
+  // a batch costs no more memory than its blocks would.
+  values_ahead_.Clear();
+  auto key = [](const TValueRef& value) { return std::pair(value.FirstBlock, value.Owner); };
+  std::sort(values.begin(), values.end(),
+            [&](const TValueRef& a, const TValueRef& b) { return key(a) < key(b); });
+  values.erase(
+      std::unique(values.begin(), values.end(),
+                  [&](const TValueRef& a, const TValueRef& b) { return key(a) == key(b); }),
+      values.end());
+  int64_t budget = int64_t{cache_.Capacity()} / 2 * DataSize();
   // Scattered values are each a wait on memory: asking for all of them
   // first lets those waits overlap.
-  for (int32_t first : first_blocks) {
-    if (IsBlockOffset(first)) WillRead(first, static_cast<size_t>(FirstReadBlocks() * block_size_));
-  }
-  for (int32_t first : first_blocks) {
-    // The first block alone, then the blocks its length asks for: values
-    // read ahead are scattered, so blocks past a value's end are seldom the
-    // next value read, and would only crowd the cache.
-    int32_t offset = first;
-    int64_t remaining = 1;
-    for (int64_t steps = 0; offset != 0 && budget > 0 && steps < budget; ++steps) {
-      if (!IsBlockOffset(offset)) break;
-      TBlockHeader header;
-      if (TBlock* cached = cache_.Find(offset)) {
-        header = cached->Header();
-      } else {
-        TBlockPin block = ReadBlocks(offset, std::max<int64_t>(remaining, 1), false);
-        if (block.Get() == nullptr) return;
-        budget -= std::max<int64_t>(remaining, 1);
-        header = block->Header();
-      }
-      if (offset == first) remaining = BlocksFor(std::max(header.BlobLength, 0));
-      --remaining;
-      if (remaining <= 0) break;
-      offset = header.NextBlock;
+  for (const TValueRef& value : values) {
+    if (IsBlockOffset(value.FirstBlock)) {
+      WillRead(value.FirstBlock, static_cast<size_t>(FirstReadBlocks() * block_size_));
     }
   }
+  for (const TValueRef& value : values) {
+    if (budget <= 0) break;
+    ReadValueAhead(value, &budget);
+  }
+}
+
+void TBlobFile::ReadValueAhead(const TValueRef& value, int64_t* budget) {
+  // Anything out of the ordinary leaves the value to be read block by block
+  // when it is used, where a broken chain is reported: a rule the chain
+  // breaks, a value longer than the budget, or a block in the cache, which
+  // may be newer than the file.
+  const int64_t size = block_size_;
+  TBlobChainWalk walk(value.Owner);
+  int64_t length = -1;
+  int64_t copied = 0;
+  uint8_t* bytes = nullptr;
+  // run_ holds the blocks [run_first, run_first + run_count * size).
+  int64_t run_first = 0;
+  int64_t run_count = 0;
+  auto give_up = [&] {
+    if (bytes != nullptr) values_ahead_.Drop();
+  };
+  for (int32_t offset = value.FirstBlock;;) {
+    if (!IsBlockOffset(offset) || walk.Met(offset) || cache_.Contains(offset)) return give_up();
+    if (offset < run_first || offset >= run_first + run_count * size) {
+      // The first block alone, then the blocks its length asks for:
+      // blocks past a value's end are seldom the next value read.
+      const int64_t wanted = length < 0 ? 1 : BlocksFor(length - copied);
+      run_count =
+          std::max<int64_t>(1, std::min({int64_t{kMaxBlockReadBytes} / size, wanted,
+                                         (int64_t{header_.NextBlockOffset} - offset) / size}));
+      run_first = offset;
+      run_.resize(static_cast<size_t>(run_count * size));
+      ReadAt(offset, run_.data(), run_.size());
+      if (encrypted_) {
+        for (int64_t i = 0; i < run_count; ++i)
+          CipherBlock(run_.data() + i * size);
+      }
+    }
+    const uint8_t* block = run_.data() + (offset - run_first);
+    const TBlockHeader header = DecodeBlockHeader(block);
+    if (header.OwnerRecord != value.Owner) return give_up();
+    walk.Enter(offset);
+    if (bytes == nullptr) {
+      length = header.BlobLength;
+      int64_t room = (int64_t{header_.NextBlockOffset} - kBlobHeaderSize) / size * DataSize();
+      if (length < 0 || length > room || length > *budget) return;
+      bytes = values_ahead_.Prepare(static_cast<size_t>(length));
+    }
+    const int64_t n = std::min<int64_t>(DataSize(), length - copied);
+    if (header.UsedBytes < n) return give_up();
+    if (n > 0) std::memcpy(bytes + copied, block + kBlockHeaderSize, static_cast<size_t>(n));
+    copied += n;
+    if (copied == length) break;
+    if (header.NextBlock == 0) return give_up();
+    offset = header.NextBlock;
+  }
+  values_ahead_.Keep(value.FirstBlock, value.Owner);
+  *budget -= length;
 }
 
 TBlockHeader TBlobFile::BlockHeader(int32_t offset) {
@@ -243,11 +299,11 @@ TBlockHeader TBlobFile::BlockHeader(int32_t offset) {
 void TBlobFile::SetBlockHeader(int32_t offset, const TBlockHeader& header) {
   TBlockPin block = GetBlock(offset, 1);
   block->SetHeader(header);
-  cache_.MarkModified(block.Get());
+  MarkBlockModified(block.Get());
 }
 
 void TBlobFile::RestartHeader(int32_t file_length) {
-  cache_.Clear();
+  DropCachedBlocks();
   header_.FormatVersion = kBlobFormatVersion;
   header_.FirstFreeBlock = 0;
   header_.NextBlockOffset = file_length;
@@ -264,7 +320,7 @@ int32_t TBlobFile::AppendBlock() {
     Raise(kErrBlobBuffersCorrupt);
   }
   // Zero-filled and modified, so that the file grows when it is written back.
-  cache_.MarkModified(NewCachedBlock(offset));
+  MarkBlockModified(NewCachedBlock(offset));
   header_.NextBlockOffset = offset + block_size_;
   MarkHeaderModified();
   return offset;
@@ -277,7 +333,7 @@ int32_t TBlobFile::AllocateBlock() {
   header_.FirstFreeBlock = block->Header().NextBlock;
   MarkHeaderModified();
   block->Clear();
-  cache_.MarkModified(block.Get());
+  MarkBlockModified(block.Get());
   return offset;
 }
 
@@ -287,7 +343,7 @@ void TBlobFile::FreeBlock(int32_t offset) {
   TBlockHeader header = block->Header();
   header.NextBlock = header_.FirstFreeBlock;
   block->SetHeader(header);
-  cache_.MarkModified(block.Get());
+  MarkBlockModified(block.Get());
   header_.FirstFreeBlock = offset;
   MarkHeaderModified();
 }
@@ -364,6 +420,11 @@ void TBlobFile::ReadValue(TBlobBuffer& buffer) {
 
 template <typename TBytes>
 bool TBlobFile::ReadChain(int32_t first_block, int32_t owner, bool foreign_allowed, TBytes& bytes) {
+  if (const TBlobValuesAhead::TValue* ahead = values_ahead_.Find(first_block, owner)) {
+    ResizeOrRaise(*this, bytes, static_cast<int64_t>(ahead->Length));
+    if (ahead->Length > 0) std::memcpy(bytes.data(), values_ahead_.Bytes(*ahead), ahead->Length);
+    return true;
+  }
   TBlobChainWalk walk(owner);
   TBlockPin block;
   // The value's length is in its first block: a guess at it brings the
@@ -445,7 +506,7 @@ void TBlobFile::WriteValue(TBlobBuffer& buffer) {
     header.BlobLength = i == 0 ? static_cast<int32_t>(length) : 0;
     block->SetHeader(header);
     std::memcpy(block->Data(), buffer.Bytes.data() + written, static_cast<size_t>(n));
-    cache_.MarkModified(block.Get());
+    MarkBlockModified(block.Get());
     written += n;
     previous = current;
     current = next;

@@ -18,6 +18,7 @@
 #include "engine/files/blob_buffer.h"
 #include "engine/files/blob_chain.h"
 #include "engine/files/blob_header.h"
+#include "engine/files/blob_values_ahead.h"
 #include "engine/files/record_layout.h"
 
 namespace cairn {
@@ -110,10 +111,15 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   // no chain). A chain that breaks a rule raises 8963 before any block is
   // freed.
   void FreeValue(int32_t first_block, int32_t owner_record);
-  // Brings the blocks of the values whose chains start at `first_blocks` into
-  // the cache, as far as free or clean room allows, so that opening them
-  // reads nothing; a chain that breaks a rule is left for its reading.
-  void ReadAheadValues(std::vector<int32_t> first_blocks);
+  // Reads the values whose chains start at the given blocks, each whole, so
+  // that opening them reads nothing, as far as half the block cache's bytes
+  // allow; they replace the values read ahead before. A chain that breaks a
+  // rule is left for its reading.
+  struct TValueRef {
+    int32_t FirstBlock;
+    int32_t Owner;  // the physical record number
+  };
+  void ReadAheadValues(std::vector<TValueRef> values);
 
   // Writes modified blocks (runs of consecutive blocks in one write each),
   // then the header as WriteHeader(force_header) does.
@@ -160,6 +166,11 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   // it takes free or clean room only (no block when there is none).
   TBlockPin ReadBlocks(int32_t offset, int64_t wanted, bool needed);
   int64_t FirstReadBlocks() const;
+  // Drops every cached block and every value read ahead.
+  void DropCachedBlocks();
+  // A cached block changed: values read ahead may hold its old bytes.
+  void MarkBlockModified(TBlock* block);
+  void ReadValueAhead(const TValueRef& value, int64_t* budget);
   int32_t AppendBlock();
   int32_t AllocateBlock();
   void FreeBlock(int32_t offset);
@@ -195,6 +206,7 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   // Blocks reached the file after the last header write.
   bool blocks_written_ = false;
   TBlockCache cache_;
+  TBlobValuesAhead values_ahead_;
   std::vector<uint8_t> run_;  // the bytes of the last read of blocks
   std::array<std::optional<TBlobBuffer>, kMaxOpenBlobs> buffers_;
 };

@@ -482,7 +482,7 @@ void TDataFile::ReadRecordsAhead(std::vector<int32_t> numbers) {
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   const size_t record_size = static_cast<size_t>(layout_.RecordSize());
-  std::vector<int32_t> blobs;
+  std::vector<TBlobFile::TValueRef> blobs;
   std::vector<uint8_t>& run = scratch_;
   // Scattered records are each a wait on memory: asking for all of them
   // first lets those waits overlap.
@@ -510,7 +510,9 @@ void TDataFile::ReadRecordsAhead(std::vector<int32_t> numbers) {
       for (int field_no : layout_.BlobFields()) {
         const TFieldDescriptor& field = layout_.Field(field_no);
         int32_t reference = LoadI32(cached->bytes.data() + field.Offset + 1);
-        if (cached->bytes[field.Offset] != 0 && reference > 0) blobs.push_back(reference);
+        if (cached->bytes[field.Offset] != 0 && reference > 0) {
+          blobs.push_back({reference, numbers[i]});
+        }
       }
     }
     first = last;

@@ -530,6 +530,11 @@ TEST_F(BlobFileTest, BrokenChainsFailToOpenAndAreNotFreed) {
        kErrBlobBuffersCorrupt,
        true},
       {"first block past the last", 4096, {}, kErrBlobBuffersCorrupt, true},
+      {"last block of another record",
+       512,
+       {{512, Block(0, 1024, 494, 5, 988)}, {1024, Block(512, 0, 494, 6, 0)}},
+       kErrBlobBuffersCorrupt,
+       true},
       {"chain shorter than its length",
        512,
        {{512, Block(0, 0, 494, 5, 1000)}},
@@ -538,6 +543,11 @@ TEST_F(BlobFileTest, BrokenChainsFailToOpenAndAreNotFreed) {
       {"block holding fewer bytes than due",
        512,
        {{512, Block(0, 1024, 200, 5, 1000)}, {1024, Block(512, 0, 494, 5, 0)}},
+       kErrEndOfBlob,
+       false},
+      {"first block holding fewer bytes than due, the chain as long as the value",
+       512,
+       {{512, Block(0, 1024, 200, 5, 988)}, {1024, Block(512, 0, 494, 5, 0)}},
        kErrEndOfBlob,
        false},
       {"negative length", 512, {{512, Block(0, 0, 0, 5, -1)}}, kErrInvalidBlobLength, false},
@@ -556,6 +566,8 @@ TEST_F(BlobFileTest, BrokenChainsFailToOpenAndAreNotFreed) {
     TRecord record = NewRecord();
     SetRef(record, kMemo, c.first);
     const TRecord closed = record;
+    // Reading ahead leaves a broken chain for its opening to report.
+    blob_.ReadAheadValues({{c.first, 5}});
     for (TBlobOpenMode mode : {kBlobRead, kBlobReadWrite}) {
       EXPECT_EQ(ErrorCodeOf([&] { Check(blob_.OpenValue(record.data(), 5, kMemo, mode)); }),
                 c.open_error);
@@ -566,6 +578,75 @@ TEST_F(BlobFileTest, BrokenChainsFailToOpenAndAreNotFreed) {
       EXPECT_EQ(ErrorCodeOf([&] { blob_.FreeValue(c.first, 5); }), kErrBlobBuffersCorrupt);
       EXPECT_EQ(blob_.Header().FirstFreeBlock, 0);
     }
+  }
+}
+
+TEST_F(BlobFileTest, ValuesReadAheadAreReadExactlyUntilABlockChanges) {
+  struct Case {
+    int block_size;
+    bool encrypted;
+  };
+  for (const Case& c : {Case{64, false}, Case{64, true}, Case{512, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.block_size << (c.encrypted ? " enciphered" : ""));
+    CreateFile(c.block_size, c.encrypted);
+    const int data = c.block_size - kBlockHeaderSize;
+    // Record n's memo: one byte, a block exactly, one byte more, many
+    // blocks, and more than a read-ahead takes (half the cache's bytes).
+    const size_t budget = static_cast<size_t>(std::min(262140 / c.block_size, 4096) / 2 * data);
+    const std::vector<size_t> lengths = {1, static_cast<size_t>(data),
+                                         static_cast<size_t>(data) + 1,
+                                         5 * static_cast<size_t>(data), budget + 1};
+    std::vector<TRecord> records(lengths.size() + 1, NewRecord());
+    std::vector<std::string> values(lengths.size() + 1);
+    for (int n = 1; n <= static_cast<int>(lengths.size()); ++n) {
+      values[n] = Pattern(lengths[n - 1], n);
+      Store(records[n], n, kMemo, values[n]);
+    }
+    // Record 2's memo grows past the blocks of the others: its chain jumps.
+    values[2] = Pattern(3 * static_cast<size_t>(data) + 7, 20);
+    Store(records[2], 2, kMemo, values[2]);
+    Reopen();
+
+    std::vector<TBlobFile::TValueRef> wanted;
+    for (int n = 1; n <= static_cast<int>(lengths.size()); ++n)
+      wanted.push_back({Ref(records[n], kMemo), n});
+    wanted.push_back({Ref(records[1], kMemo), 2});  // not record 2's chain
+    blob_.ReadAheadValues(wanted);
+    // Another user rewrites every value in the file. What was read ahead is
+    // served until the header is read again; the value too long for the
+    // read-ahead is read from the file at once.
+    for (int n = 1; n <= static_cast<int>(lengths.size()); ++n) {
+      TBlobFile other;
+      OpenOn(other);
+      TRecord copy = records[n];
+      StoreValue(other, copy, n, kMemo, Pattern(values[n].size(), 40 + n));
+      other.WriteBack();
+      other.CloseFile();
+    }
+    for (int n = 1; n <= static_cast<int>(lengths.size()); ++n) {
+      SCOPED_TRACE(n);
+      const bool ahead = values[n].size() <= budget;
+      EXPECT_EQ(Load(records[n], n, kMemo) == values[n], ahead);
+    }
+    blob_.ReadHeader();
+    for (int n = 1; n <= static_cast<int>(lengths.size()); ++n) {
+      values[n] = Pattern(values[n].size(), 40 + n);
+      EXPECT_EQ(Load(records[n], n, kMemo), values[n]);
+    }
+
+    // This handle's own change of one value forgets every value read ahead
+    // (the blocks cached by the reads above go first, or nothing would be
+    // read ahead).
+    blob_.DiscardCache();
+    blob_.ReadAheadValues(wanted);
+    Store(records[3], 3, kMemo, "changed");
+    values[3] = "changed";
+    for (int n = 1; n <= static_cast<int>(lengths.size()); ++n)
+      EXPECT_EQ(Load(records[n], n, kMemo), values[n]);
+    // The changed block is not written yet, so the file holds the old value:
+    // reading ahead must leave that value to the cached block.
+    blob_.ReadAheadValues(wanted);
+    EXPECT_EQ(Load(records[3], 3, kMemo), "changed");
   }
 }
 
