@@ -367,10 +367,15 @@ void TIndexFile::WriteHeader(bool force) {
   if (!header_modified_ && !force) return;
   header_.ChangeCount = static_cast<int32_t>(static_cast<uint32_t>(header_.ChangeCount) + 1);
   header_.HeaderModified = header_modified_ ? 1 : 0;
-  std::array<uint8_t, kIndexPageSize> bytes;
-  EncodeIndexHeader(header_, bytes.data());
-  if (encrypted_) Cipher(bytes.data(), bytes.size(), kRecordCipher);
-  WriteAt(0, bytes.data(), bytes.size());
+  const uint8_t* encoded = header_encoder_.Encode(header_);
+  if (encrypted_) {
+    std::array<uint8_t, kIndexPageSize> bytes;
+    std::memcpy(bytes.data(), encoded, bytes.size());
+    Cipher(bytes.data(), bytes.size(), kRecordCipher);
+    WriteAt(0, bytes.data(), bytes.size());
+  } else {
+    WriteAt(0, encoded, kIndexPageSize);
+  }
   header_modified_ = false;
 }
 

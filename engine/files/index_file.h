@@ -168,6 +168,7 @@ class TIndexFile : public TFileHandler {
   int current_ = 0;
   TPageStore store_;
   std::vector<TPage*> write_back_;  // the pages of one write-back, kept for its memory
+  TIndexHeaderEncoder header_encoder_;
   uint64_t generations_ = 0;
   std::array<std::unique_ptr<TIndexTree>, kIndexSlots> trees_;
   // Whether trees_[i] matches the descriptor held now.

@@ -88,22 +88,51 @@ TIndexHeader DecodeIndexHeader(const uint8_t* b) {
   return h;
 }
 
-void EncodeIndexHeader(const TIndexHeader& h, uint8_t* b) {
-  std::memset(b, 0, kIndexPageSize);
+namespace {
+
+// Every field of the header but the descriptors.
+void EncodeCounters(const TIndexHeader& h, uint8_t* b) {
   StoreI32(b + kOffChangeCount, h.ChangeCount);
   b[kOffFormatVersion] = h.FormatVersion;
   StoreI32(b + kOffNextPageOffset, h.NextPageOffset);
   b[kOffSecondaryIndexCount] = h.SecondaryIndexCount;
-  // A table uses few of the 32 slots; an unused one is all zeros, as the
-  // page already is. The header is written with every post, so this counts.
-  static const TIndexDescriptor unused;
-  for (int i = 0; i < kIndexSlots; ++i) {
-    if (h.Indexes[i] == unused) continue;
-    EncodeDescriptor(h.Indexes[i], b + kOffDescriptors + kDescriptorSize * i);
-  }
   StoreI32(b + kOffLiveRecordCount, h.LiveRecordCount);
   b[kOffNoPrimaryIndex] = h.NoPrimaryIndex;
   b[kOffHeaderModified] = h.HeaderModified;
+}
+
+// Slot `i` of a header whose slot bytes are zero.
+void EncodeSlot(const TIndexHeader& h, int i, uint8_t* b) {
+  // A table uses few of the 32 slots; an unused one is all zeros.
+  static const TIndexDescriptor unused;
+  if (h.Indexes[i] == unused) return;
+  EncodeDescriptor(h.Indexes[i], b + kOffDescriptors + kDescriptorSize * i);
+}
+
+}  // namespace
+
+void EncodeIndexHeader(const TIndexHeader& h, uint8_t* b) {
+  std::memset(b, 0, kIndexPageSize);
+  EncodeCounters(h, b);
+  for (int i = 0; i < kIndexSlots; ++i)
+    EncodeSlot(h, i, b);
+}
+
+const uint8_t* TIndexHeaderEncoder::Encode(const TIndexHeader& header) {
+  if (!valid_) {
+    EncodeIndexHeader(header, bytes_.data());
+    encoded_ = header.Indexes;
+    valid_ = true;
+    return bytes_.data();
+  }
+  EncodeCounters(header, bytes_.data());
+  for (int i = 0; i < kIndexSlots; ++i) {
+    if (header.Indexes[i] == encoded_[i]) continue;
+    std::memset(bytes_.data() + kOffDescriptors + kDescriptorSize * i, 0, kDescriptorSize);
+    EncodeSlot(header, i, bytes_.data());
+    encoded_[i] = header.Indexes[i];
+  }
+  return bytes_.data();
 }
 
 TIndexDescriptor SysDeletedDescriptor() {

@@ -51,6 +51,21 @@ struct TIndexHeader {
 TIndexHeader DecodeIndexHeader(const uint8_t* bytes);
 void EncodeIndexHeader(const TIndexHeader& header, uint8_t* bytes);
 
+// Encodes the headers an index file writes one after another, one with each
+// post: the page is kept between them, and only the descriptors that changed
+// since the header before are encoded again. The same bytes as
+// EncodeIndexHeader.
+class TIndexHeaderEncoder {
+ public:
+  // The 4096 bytes of `header`, valid until the next call.
+  const uint8_t* Encode(const TIndexHeader& header);
+
+ private:
+  std::array<uint8_t, kIndexPageSize> bytes_{};
+  std::array<TIndexDescriptor, kIndexSlots> encoded_{};  // what bytes_ holds
+  bool valid_ = false;
+};
+
 // The fixed descriptor of index 31.
 TIndexDescriptor SysDeletedDescriptor();
 
