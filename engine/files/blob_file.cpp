@@ -166,25 +166,31 @@ TBlock* TBlobFile::NewCachedBlock(int32_t offset, const uint8_t* bytes) {
 TBlockPin TBlobFile::GetBlock(int32_t offset, int64_t wanted) {
   if (!IsBlockOffset(offset)) Raise(kErrBlobBuffersCorrupt);
   if (TBlock* cached = cache_.Find(offset)) return PinBlock(cached);
-  return ReadBlocks(offset, wanted, true);
+  return ReadBlocks(offset, wanted);
 }
 
-TBlockPin TBlobFile::ReadBlocks(int32_t offset, int64_t wanted, bool needed) {
+int64_t TBlobFile::BlocksInRead(int32_t offset, int64_t wanted) const {
+  const int64_t size = block_size_;
+  return std::max<int64_t>(1, std::min({int64_t{kMaxBlockReadBytes} / size, wanted,
+                                        (int64_t{header_.NextBlockOffset} - offset) / size}));
+}
+
+int64_t TBlobFile::LongestValue() const {
+  return (int64_t{header_.NextBlockOffset} - kBlobHeaderSize) / block_size_ * DataSize();
+}
+
+TBlockPin TBlobFile::ReadBlocks(int32_t offset, int64_t wanted) {
   // Consecutive blocks are likely the rest of the chain, so they come in with
   // the same read. The read stops before the first block already cached: the
   // cached copy may be newer than the file, and must not be replaced.
   const int64_t size = block_size_;
-  int64_t count = std::min({int64_t{kMaxBlockReadBytes} / size, wanted,
-                            (int64_t{header_.NextBlockOffset} - offset) / size});
-  count = std::max<int64_t>(count, 1);
+  int64_t count = BlocksInRead(offset, wanted);
   for (int64_t i = 1; i < count; ++i) {
     if (cache_.Contains(static_cast<int32_t>(offset + i * size))) {
       count = i;
       break;
     }
   }
-  // A block read ahead of its use takes free or clean room only.
-  if (!needed && !cache_.MakeRoom()) return {};
   run_.resize(static_cast<size_t>(count * size));
   ReadAt(offset, run_.data(), run_.size());
 
@@ -193,7 +199,7 @@ TBlockPin TBlobFile::ReadBlocks(int32_t offset, int64_t wanted, bool needed) {
     const uint8_t* stored = run_.data() + i * size;
     TBlock* block;
     if (i == 0) {
-      block = needed ? NewCachedBlock(offset, stored) : cache_.Add(offset, stored);
+      block = NewCachedBlock(offset, stored);
     } else {
       // Neighbours are only a guess: they take free or clean room, never
       // force modified blocks out.
@@ -259,9 +265,7 @@ void TBlobFile::ReadValueAhead(const TValueRef& value, int64_t* budget) {
       // The first block alone, then the blocks its length asks for:
       // blocks past a value's end are seldom the next value read.
       const int64_t wanted = length < 0 ? 1 : BlocksFor(length - copied);
-      run_count =
-          std::max<int64_t>(1, std::min({int64_t{kMaxBlockReadBytes} / size, wanted,
-                                         (int64_t{header_.NextBlockOffset} - offset) / size}));
+      run_count = BlocksInRead(offset, wanted);
       run_first = offset;
       run_.resize(static_cast<size_t>(run_count * size));
       ReadAt(offset, run_.data(), run_.size());
@@ -276,8 +280,7 @@ void TBlobFile::ReadValueAhead(const TValueRef& value, int64_t* budget) {
     walk.Enter(offset);
     if (bytes == nullptr) {
       length = header.BlobLength;
-      int64_t room = (int64_t{header_.NextBlockOffset} - kBlobHeaderSize) / size * DataSize();
-      if (length < 0 || length > room || length > *budget) return;
+      if (length < 0 || length > LongestValue() || length > *budget) return;
       bytes = values_ahead_.Prepare(static_cast<size_t>(length));
     }
     const int64_t n = std::min<int64_t>(DataSize(), length - copied);
@@ -437,8 +440,7 @@ bool TBlobFile::ReadChain(int32_t first_block, int32_t owner, bool foreign_allow
   if (length < 0) Raise(kErrInvalidBlobLength);
   // A length that no chain of this file could hold would only end short;
   // saying so now avoids allocating it.
-  int64_t room = (int64_t{header_.NextBlockOffset} - kBlobHeaderSize) / block_size_ * DataSize();
-  if (length > room) Raise(kErrEndOfBlob);
+  if (length > LongestValue()) Raise(kErrEndOfBlob);
   ResizeOrRaise(*this, bytes, length);
 
   int64_t copied = 0;

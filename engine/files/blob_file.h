@@ -162,9 +162,14 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   TBlock* NewCachedBlock(int32_t offset, const uint8_t* bytes = nullptr);
   TBlockPin GetBlock(int32_t offset, int64_t wanted);
   // Reads block `offset` (not cached) and up to `wanted` - 1 blocks after
-  // it into the cache; returns the first, pinned. When it is not `needed`,
-  // it takes free or clean room only (no block when there is none).
-  TBlockPin ReadBlocks(int32_t offset, int64_t wanted, bool needed);
+  // it into the cache; returns the first, pinned.
+  TBlockPin ReadBlocks(int32_t offset, int64_t wanted);
+  // How many blocks one read from `offset` takes when `wanted` are wanted:
+  // at least one, at most kMaxBlockReadBytes, none past the last block.
+  int64_t BlocksInRead(int32_t offset, int64_t wanted) const;
+  // The longest value the file's blocks could hold: a longer length is
+  // broken, and is not allocated.
+  int64_t LongestValue() const;
   int64_t FirstReadBlocks() const;
   // Drops every cached block and every value read ahead.
   void DropCachedBlocks();
