@@ -255,6 +255,12 @@ bool TFileHandler::UnlockRange(uint32_t start, uint32_t length) {
   return file_->Unlock(start, length).ok();
 }
 
+bool TFileHandler::UnlockEvery(std::span<const TByteRange> ranges) {
+  if (exclusive_ || read_only_by_attribute_) return true;
+  if (!IsOpen()) Raise(kErrInvalidHandle);
+  return file_->UnlockEvery(ranges).ok();
+}
+
 void TFileHandler::ReadAt(int64_t offset, void* buffer, size_t count) {
   Seek(offset, 0);
   Read(buffer, count, false);

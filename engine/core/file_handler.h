@@ -56,6 +56,8 @@ class TFileHandler {
   // attribute take no locks and always succeed.
   bool LockRange(uint32_t start, uint32_t length);
   bool UnlockRange(uint32_t start, uint32_t length);
+  // Releases `ranges`, which must be every lock this handler holds.
+  bool UnlockEvery(std::span<const TByteRange> ranges);
 
   // Positioned helpers built on Seek, Read and Write.
   void ReadAt(int64_t offset, void* buffer, size_t count);

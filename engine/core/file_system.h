@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace cairn {
@@ -16,6 +17,12 @@ struct TFileStatus {
   int code = 0;
   int os_error = 0;
   bool ok() const { return code == 0; }
+};
+
+// A span of bytes of a file, for locks.
+struct TByteRange {
+  uint64_t start = 0;
+  uint64_t length = 0;
 };
 
 // One open file description. Byte-range locks belong to it: two TOsFile
@@ -37,6 +44,16 @@ class TOsFile {
   // anyone else (another process or another TOsFile) gives code 11013.
   virtual TFileStatus Lock(uint64_t start, uint64_t length) = 0;
   virtual TFileStatus Unlock(uint64_t start, uint64_t length) = 0;
+  // Releases `ranges`, which must be every lock this file holds. A system
+  // that can release all of a file's locks at once does it in one call; the
+  // locks left afterwards are the same either way: none.
+  virtual TFileStatus UnlockEvery(std::span<const TByteRange> ranges) {
+    for (const TByteRange& range : ranges) {
+      TFileStatus status = Unlock(range.start, range.length);
+      if (!status.ok()) return status;
+    }
+    return {};
+  }
 };
 
 struct TOpenOptions {

@@ -119,6 +119,15 @@ class TPosixFile final : public TOsFile {
     return error == 0 ? TFileStatus{} : FromErrno(error);
   }
 
+  // A length of 0 unlocks to the end of the file, so (0, 0) is every lock of
+  // this descriptor: one call instead of one a range, and a cheaper one,
+  // since the kernel need not prepare to split a lock it releases whole.
+  TFileStatus UnlockEvery(std::span<const TByteRange> ranges) override {
+    if (ranges.empty()) return {};
+    int error = SetLock(fd_, F_UNLCK, 0, 0);
+    return error == 0 ? TFileStatus{} : FromErrno(error);
+  }
+
   int fd() const { return fd_; }
   bool writable() const { return writable_; }
 

@@ -30,6 +30,16 @@ void TTableLocks::Unlock(TFileHandler& file, uint32_t start, uint32_t length, in
   if (!file.UnlockRange(start, length)) file.Raise(code);
 }
 
+void TTableLocks::Release(TFileHandler& file, std::initializer_list<TByteRange> ranges,
+                          bool more_held, int code) {
+  if (!more_held) {
+    if (!file.UnlockEvery(ranges)) file.Raise(code);
+    return;
+  }
+  for (const TByteRange& range : ranges)
+    Unlock(file, static_cast<uint32_t>(range.start), static_cast<uint32_t>(range.length), code);
+}
+
 bool TTableLocks::LockRandomByte(TFileHandler& file, uint32_t* byte, int retries) {
   for (int attempt = 0; attempt <= retries; ++attempt) {
     if (attempt > 0) SleepMs(kLockPauseMs);
@@ -64,8 +74,8 @@ bool TTableLocks::TakeReadLock() {
 void TTableLocks::ReleaseReadLock() {
   if (!read_locked_) return;
   read_locked_ = false;
-  if (blob_ != nullptr) Unlock(*blob_, blob_read_byte_, 1, kErrLockFailure);
-  Unlock(index_, index_read_byte_, 1, kErrLockFailure);
+  if (blob_ != nullptr) Release(*blob_, {{blob_read_byte_, 1}}, write_locked_, kErrLockFailure);
+  Release(index_, {{index_read_byte_, 1}}, write_locked_, kErrLockFailure);
 }
 
 bool TTableLocks::TakeWriteLock() {
@@ -100,9 +110,22 @@ bool TTableLocks::TakeWriteLock() {
 void TTableLocks::ReleaseWriteLock() {
   if (!write_locked_) return;
   write_locked_ = false;
-  if (blob_ != nullptr) Unlock(*blob_, kWriteRangeStart, kWriteRangeLength, kErrLockFailure);
-  Unlock(index_, kWriteRangeStart, kWriteRangeLength, kErrLockFailure);
-  Unlock(data_, kWriteLockByte, 1, kErrLockFailure);
+  const int32_t record = record_with_write_lock_;
+  record_with_write_lock_ = 0;
+  const TByteRange range{kWriteRangeStart, kWriteRangeLength};
+  if (blob_ != nullptr) Release(*blob_, {range}, read_locked_, kErrLockFailure);
+  Release(index_, {range}, read_locked_, kErrLockFailure);
+  const TByteRange data_part{kWriteLockByte, 1};
+  if (record == 0) {
+    Release(data_, {data_part}, !record_locks_.empty(), kErrLockFailure);
+  } else if (record_locks_.size() == 1 && record_locks_[0] == record) {
+    record_locks_.clear();
+    Release(data_, {data_part, {kRecordLockBase - static_cast<uint32_t>(record), 1}}, false,
+            kErrLockFailure);
+  } else {
+    Release(data_, {data_part}, true, kErrLockFailure);
+    UnlockRecord(record);
+  }
 }
 
 bool TTableLocks::LockRecord(int32_t n) {
@@ -157,7 +180,22 @@ void TTableLocks::UnlockRecord(int32_t n) {
   auto held = std::find(record_locks_.begin(), record_locks_.end(), n);
   if (held == record_locks_.end()) return;
   record_locks_.erase(held);
-  Unlock(data_, kRecordLockBase - static_cast<uint32_t>(n), 1, kErrCannotUnlock);
+  if (record_with_write_lock_ == n) record_with_write_lock_ = 0;
+  Release(data_, {{kRecordLockBase - static_cast<uint32_t>(n), 1}},
+          write_locked_ || !record_locks_.empty(), kErrCannotUnlock);
+}
+
+void TTableLocks::UnlockRecordWithWriteLock(int32_t n) {
+  if (!write_locked_) {
+    UnlockRecord(n);
+    return;
+  }
+  if (!HoldsRecordLock(n)) return;
+  // One record at a time goes with the write lock; an earlier one goes now.
+  if (record_with_write_lock_ != 0 && record_with_write_lock_ != n) {
+    UnlockRecord(record_with_write_lock_);
+  }
+  record_with_write_lock_ = n;
 }
 
 bool TTableLocks::HoldsRecordLock(int32_t n) const {
@@ -168,6 +206,7 @@ void TTableLocks::ReleaseAll() {
   // Released whatever happens to one of them: the handles close next.
   std::vector<int32_t> records;
   records.swap(record_locks_);
+  record_with_write_lock_ = 0;
   for (int32_t n : records)
     data_.UnlockRange(kRecordLockBase - static_cast<uint32_t>(n), 1);
   if (read_locked_) {

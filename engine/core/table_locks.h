@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -76,6 +77,10 @@ class TTableLocks : public TReadGuard {
   bool LockRecord(int32_t n);
   void UnlockRecord(int32_t n);
   bool HoldsRecordLock(int32_t n) const;
+  // The lock of record n, held for a change under the write lock, goes when
+  // the write lock goes: where this cursor holds nothing else in the data
+  // file, one unlock releases both. Without the write lock it goes now.
+  void UnlockRecordWithWriteLock(int32_t n);
 
   // Closing: every record lock, the read lock, the write lock, in that order.
   void ReleaseAll();
@@ -100,6 +105,11 @@ class TTableLocks : public TReadGuard {
   // `take_read_lock` for the read lock with it.
   void WaitForRecordLock(uint32_t byte, bool take_read_lock);
   void Unlock(TFileHandler& file, uint32_t start, uint32_t length, int code);
+  // Releases `ranges` of `file`; `more_held` tells whether this cursor holds
+  // other locks in the file. When it holds none, the file's locks are
+  // released all at once, which costs the system less.
+  void Release(TFileHandler& file, std::initializer_list<TByteRange> ranges, bool more_held,
+               int code);
 
   TFileHandler& data_;
   TFileHandler& index_;
@@ -112,6 +122,7 @@ class TTableLocks : public TReadGuard {
   uint32_t index_read_byte_ = 0;
   uint32_t blob_read_byte_ = 0;
   std::vector<int32_t> record_locks_;
+  int32_t record_with_write_lock_ = 0;
   int suspended_ = 0;
   std::minstd_rand random_;
 };

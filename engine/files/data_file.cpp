@@ -151,7 +151,8 @@ TDataFile::TRecordLockHold::TRecordLockHold(TDataFile& file, int32_t n) : file_(
 TDataFile::TRecordLockHold::~TRecordLockHold() {
   if (!taken_) return;
   try {
-    file_.locks_.UnlockRecord(n_);
+    // Held under the write lock, the record's lock goes with it.
+    file_.locks_.UnlockRecordWithWriteLock(n_);
   } catch (const ECairnEngineError&) {
     // The write lock is released next, whatever happens here; a lost unlock
     // also ends with the handle.
@@ -677,6 +678,15 @@ void TDataFile::ModifyRecord(int32_t n, uint8_t* record) {
   RequireWritable();
   ValidateRecord(record);
   RunUnderWriteLock([&] { ModifyLocked(n, record); });
+}
+
+void TDataFile::PostEdit(int32_t n, uint8_t* record) {
+  RequireWritable();
+  ValidateRecord(record);
+  RunUnderWriteLock([&] {
+    ModifyLocked(n, record);
+    locks_.UnlockRecordWithWriteLock(n);
+  });
 }
 
 void TDataFile::ModifyLocked(int32_t n, uint8_t* record) {

@@ -120,6 +120,9 @@ class TDataFile : public TFileHandler, public TReadGuard {
   int32_t InsertRecord(uint8_t* record);
   // Replaces the fields of live record `n` by those of `record`.
   void ModifyRecord(int32_t n, uint8_t* record);
+  // ModifyRecord for an edit that holds the record's lock: once the record
+  // is stored, the lock goes with the write lock. A failure keeps it.
+  void PostEdit(int32_t n, uint8_t* record);
   // Deletes live record `n`: frees its BLOB values and puts it on the free
   // chain. With `record_id`, the slot must still hold that record (8710
   // otherwise), as a modify's buffer must hold the stored record's ID.

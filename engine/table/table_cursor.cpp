@@ -444,8 +444,7 @@ void TTableCursor::RecordStored(const uint8_t* record, int32_t n) {
 void TTableCursor::PostEdit(uint8_t* record) {
   RequireRecord(0);
   int32_t n = record_no_;
-  file_.ModifyRecord(n, record);
-  file_.UnlockRecord(n);
+  file_.PostEdit(n, record);
   RecordStored(record, n);
   StandOnStoredRecord(record, n);
 }

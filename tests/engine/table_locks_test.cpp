@@ -154,6 +154,64 @@ TEST_F(TableLocksTest, AnotherProcessesChangeIsSeenAtTheNextRefreshOrLock) {
   EXPECT_EQ(probe->Ask("count"), "count 4");
 }
 
+// A change releases the record lock it took, or the edit's, together with
+// the write lock, with a single unlock when the cursor holds nothing else in
+// the data file. The record locks the cursor still holds must stay, below
+// and above the changed record, and everything the change took must be free
+// for another process afterwards.
+TEST_F(TableLocksTest, AChangeReleasesItsOwnLocksAndKeepsTheCursorsOthers) {
+  enum class EChange { kEdit, kDelete, kInsert };
+  for (EChange change : {EChange::kEdit, EChange::kDelete, EChange::kInsert}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    SetUp();  // a new table with record 1
+    testing::TCountingFileSystem counting;
+    auto table = Open();
+    Insert(*table, "second");
+    Insert(*table, "third");
+    for (bool others_held : {true, false}) {
+      SCOPED_TRACE(others_held);
+      if (others_held) {
+        table->LockRecord(1);
+        table->LockRecord(3);
+      }
+      counting.Reset();
+      int32_t changed = 2;
+      std::vector<uint8_t> record(static_cast<size_t>(table->RecordSize()));
+      if (change == EChange::kEdit) {
+        table->LockRecord(2);
+        table->ReadRecord(2, record.data());
+        table->PostEdit(2, record.data());
+      } else if (change == EChange::kDelete) {
+        table->DeleteRecord(others_held ? 2 : 3);
+        changed = others_held ? 2 : 3;
+      } else {
+        changed = Insert(*table, others_held ? "fourth" : "fifth");
+      }
+      EXPECT_FALSE(table->Locks().HoldsRecordLock(changed));
+      if (!others_held) {
+        // The data part and the record's byte went in one call.
+        EXPECT_EQ(counting.CountsFor(".DAT").unlocks, 1);
+      }
+      auto probe = Probe();
+      ASSERT_EQ(probe->Ask("wait 1"), "ok");
+      EXPECT_EQ(probe->Ask("lock " + std::to_string(changed)), "ok");
+      EXPECT_EQ(probe->Ask("unlock " + std::to_string(changed)), "ok");
+      EXPECT_EQ(probe->Ask("lock 1"), others_held ? "error 10258" : "ok");
+      EXPECT_EQ(probe->Ask("unlock 1"), "ok");
+      if (others_held) {
+        EXPECT_EQ(probe->Ask("lock 3"), "error 10258");
+        EXPECT_TRUE(table->Locks().HoldsRecordLock(1));
+        EXPECT_TRUE(table->Locks().HoldsRecordLock(3));
+        table->UnlockRecord(1);
+        table->UnlockRecord(3);
+      }
+      // The write lock is free: the probe can post.
+      EXPECT_EQ(probe->Ask(others_held ? "insert sixth" : "insert seventh").substr(0, 3), "ok ");
+    }
+    table->CloseTable();
+  }
+}
+
 TEST_F(TableLocksTest, ExclusiveAndReadOnlyTablesTakeNoLocks) {
   {
     auto exclusive = Open(true);

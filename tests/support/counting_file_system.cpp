@@ -25,6 +25,14 @@ class TCountingFile : public TWrappingFile {
     ++counts_->locks;
     return TWrappingFile::Lock(start, length);
   }
+  TFileStatus Unlock(uint64_t start, uint64_t length) override {
+    ++counts_->unlocks;
+    return TWrappingFile::Unlock(start, length);
+  }
+  TFileStatus UnlockEvery(std::span<const TByteRange> ranges) override {
+    ++counts_->unlocks;
+    return TWrappingFile::UnlockEvery(ranges);
+  }
 
  private:
   TCountingFileSystem::TCounts* counts_;
@@ -41,6 +49,7 @@ TCountingFileSystem::TCounts TCountingFileSystem::CountsFor(const std::string& s
       total.writes += counts.writes;
       total.content_reads += counts.content_reads;
       total.locks += counts.locks;
+      total.unlocks += counts.unlocks;
       total.content_bytes += counts.content_bytes;
       total.bytes_written += counts.bytes_written;
     }

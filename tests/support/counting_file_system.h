@@ -21,6 +21,7 @@ class TCountingFileSystem : public TWrappingFileSystem {
     // reads.
     int content_reads = 0;
     int locks = 0;              // lock attempts, successful or not
+    int unlocks = 0;            // calls that release locks
     int64_t content_bytes = 0;  // bytes asked for by the content reads
     int64_t bytes_written = 0;
   };

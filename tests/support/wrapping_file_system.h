@@ -30,6 +30,9 @@ class TWrappingFile : public TOsFile {
   TFileStatus Unlock(uint64_t start, uint64_t length) override {
     return real_->Unlock(start, length);
   }
+  TFileStatus UnlockEvery(std::span<const TByteRange> ranges) override {
+    return real_->UnlockEvery(ranges);
+  }
 
  private:
   std::unique_ptr<TOsFile> real_;
