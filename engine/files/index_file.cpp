@@ -237,9 +237,7 @@ void TIndexFile::DropCachedPages() {
 void TIndexFile::ReservePagesFor(const std::vector<TKeyChange>& changes) {
   int64_t room = (kMaxIndexFileOffset - header_.NextPageOffset) / kIndexPageSize;
   room = std::max<int64_t>(room, 0);
-  // Far from the size limit the exact count does not matter: no change can
-  // take more than a few pages per level, and no tree is this deep.
-  constexpr int64_t kMostPagesPerChange = 2 * (kMaxTreeDepth + 1);
+  // Far from the size limit the exact count does not matter.
   if (room >= kMostPagesPerChange * static_cast<int64_t>(changes.size())) return;
   std::vector<std::pair<TIndexTree*, int>> needs;
   int64_t total = 0;
@@ -292,6 +290,7 @@ void TIndexFile::ApplyKeyChanges(const std::vector<TKeyChange>& changes, int32_t
     } else if (change.new_key.empty()) {
       tree.Delete(change.old_key.data());
     } else {
+      // CheckKeyChanges found every new key free.
       tree.Replace(change.old_key.data(), change.new_key.data(), record_no);
     }
   }

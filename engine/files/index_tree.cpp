@@ -121,6 +121,10 @@ int TIndexTree::PagesNeededForReplace(const uint8_t* old_key) {
   return PagesNeededForDelete(old_key) + Height() + 1;
 }
 
+bool TIndexTree::HasRoomForAnyChange() const {
+  return (kMaxIndexFileOffset - header_.NextPageOffset) / kIndexPageSize >= kMostPagesPerChange;
+}
+
 void TIndexTree::ReservePages(int needed) {
   int64_t room = (kMaxIndexFileOffset - header_.NextPageOffset) / kIndexPageSize;
   if (room < 0) room = 0;
@@ -610,7 +614,7 @@ void TIndexTree::Delete(const uint8_t* key) {
   if (IsEmpty()) store_.RaiseForIndex(kErrKeyNotFound, DisplayName());
   TPath path;
   if (!Descend(key, path).exact) store_.RaiseForIndex(kErrKeyNotFound, DisplayName());
-  ReservePages(PagesNeededForDelete(key));
+  if (!HasRoomForAnyChange()) ReservePages(PagesNeededForDelete(key));
   Bump();
   DeleteAlongPath(path);
 }
@@ -759,10 +763,7 @@ void TIndexTree::Replace(const uint8_t* old_key, const uint8_t* new_key, int32_t
   if (IsEmpty()) store_.RaiseForIndex(kErrKeyNotFound, DisplayName());
   TPath path;
   if (!Descend(old_key, path).exact) store_.RaiseForIndex(kErrKeyNotFound, DisplayName());
-  if (Compare(old_key, new_key) != 0 && FindExact(new_key)) {
-    store_.RaiseForIndex(kErrDuplicateKey, DisplayName());
-  }
-  ReservePages(PagesNeededForReplace(old_key));
+  if (!HasRoomForAnyChange()) ReservePages(PagesNeededForReplace(old_key));
   Bump();
   DeleteAlongPath(path);
   Insert(new_key, record_no);

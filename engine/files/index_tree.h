@@ -47,6 +47,10 @@ namespace cairn {
 // 2,000,000,000 bytes.
 inline constexpr int kMaxTreeDepth = 31;
 
+// The most new pages one insert, delete or replace can take: a split on every
+// level and a new root, for its delete and for its insert.
+inline constexpr int kMostPagesPerChange = 2 * (kMaxTreeDepth + 1);
+
 // Appending a page beyond this offset fails with 9479.
 inline constexpr int64_t kMaxIndexFileOffset = 2000000000;
 
@@ -111,8 +115,10 @@ class TIndexTree {
   // compressed leaf the erase overfills cannot be split for want of pages
   // (nothing changes on either).
   void Delete(const uint8_t* key);
-  // Delete `old_key`, insert (new_key, record_no); every error is raised
-  // before anything changes.
+  // Delete `old_key`, insert (new_key, record_no). The caller has made sure
+  // that `new_key` is not in the tree unless it equals `old_key`; a missing
+  // old key (8708) and want of pages (9479) are raised before anything
+  // changes.
   void Replace(const uint8_t* old_key, const uint8_t* new_key, int32_t record_no);
 
   // Walking. Each returns false (and leaves `at` unchanged) when there is no
@@ -164,6 +170,9 @@ class TIndexTree {
   // 9479 when the free chain and the room left before the file's size limit
   // hold fewer than `needed` pages.
   void ReservePages(int needed);
+  // Whether the file can grow by kMostPagesPerChange pages: then no change
+  // needs its pages counted, which would take a descent.
+  bool HasRoomForAnyChange() const;
   // Forgets every cached page (modified ones included).
   void DropPages();
   // Takes the key length, compression and order from the descriptor again
