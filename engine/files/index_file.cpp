@@ -235,8 +235,7 @@ void TIndexFile::DropCachedPages() {
 }
 
 void TIndexFile::ReservePagesFor(const std::vector<TKeyChange>& changes) {
-  int64_t room = (kMaxIndexFileOffset - header_.NextPageOffset) / kIndexPageSize;
-  room = std::max<int64_t>(room, 0);
+  const int64_t room = PagesOfRoom(header_.NextPageOffset);
   // Far from the size limit the exact count does not matter.
   if (room >= kMostPagesPerChange * static_cast<int64_t>(changes.size())) return;
   std::vector<std::pair<TIndexTree*, int>> needs;

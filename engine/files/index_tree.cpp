@@ -122,12 +122,11 @@ int TIndexTree::PagesNeededForReplace(const uint8_t* old_key) {
 }
 
 bool TIndexTree::HasRoomForAnyChange() const {
-  return (kMaxIndexFileOffset - header_.NextPageOffset) / kIndexPageSize >= kMostPagesPerChange;
+  return PagesOfRoom(header_.NextPageOffset) >= kMostPagesPerChange;
 }
 
 void TIndexTree::ReservePages(int needed) {
-  int64_t room = (kMaxIndexFileOffset - header_.NextPageOffset) / kIndexPageSize;
-  if (room < 0) room = 0;
+  const int64_t room = PagesOfRoom(header_.NextPageOffset);
   if (room >= needed) return;
   if (room + FreePagesUpTo(needed - static_cast<int>(room)) < needed) {
     store_.Raise(kErrFileFull);

@@ -54,6 +54,12 @@ inline constexpr int kMostPagesPerChange = 2 * (kMaxTreeDepth + 1);
 // Appending a page beyond this offset fails with 9479.
 inline constexpr int64_t kMaxIndexFileOffset = 2000000000;
 
+// Pages that can still be appended to an index file whose next page would
+// go at `next_page_offset`.
+inline int64_t PagesOfRoom(int64_t next_page_offset) {
+  return std::max<int64_t>((kMaxIndexFileOffset - next_page_offset) / kIndexPageSize, 0);
+}
+
 // A place in an index: the entry a walk stands on.
 struct TIndexPosition {
   std::vector<uint8_t> Key;  // empty: not on an entry
