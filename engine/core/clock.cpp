@@ -14,10 +14,10 @@ void SleepMs(uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void BusyWaitMs(uint32_t milliseconds) {
-  uint32_t start = TickCount();
-  while (TickCount() - start <= milliseconds)
-    std::this_thread::yield();
+void WaitPastMs(uint32_t milliseconds) {
+  const uint32_t start = TickCount();
+  for (uint32_t passed = 0; passed <= milliseconds; passed = TickCount() - start)
+    SleepMs(milliseconds + 1 - passed);
 }
 
 }  // namespace cairn

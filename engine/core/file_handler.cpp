@@ -90,14 +90,40 @@ void TFileHandler::Open() {
   TFileSystem& fs = TFileSystem::Current();
   file_name_ = fs.ResolveName(file_name_);
   if (!fs.Exists(file_name_)) Raise(kErrInvalidPath);
-  bool by_attribute = false;
-  TFileStatus status = fs.ReadOnlyAttribute(file_name_, &by_attribute);
-  if (!status.ok()) RaiseStatus(status);
-  if (by_attribute) {
-    read_only_ = true;
-    read_only_by_attribute_ = true;
+  OpenOnDisk(true, false);
+}
+
+void TFileHandler::OpenOrCreate() {
+  if (IsOpen()) return;
+  position_ = 0;
+  if (in_memory_) {
+    OpenInMemory(!TFileSession::Current()->MemoryFiles().Exists(file_name_));
+    return;
   }
-  status = fs.Open(file_name_, Options(false), &file_);
+  TFileSystem& fs = TFileSystem::Current();
+  file_name_ = fs.ResolveName(file_name_);
+  bool exists = fs.Exists(file_name_);
+  if (!exists && read_only_) Raise(kErrInvalidPath);
+  // Made when missing even if it was there a moment ago: another opener may
+  // have taken it away meanwhile.
+  OpenOnDisk(exists, !read_only_);
+}
+
+void TFileHandler::OpenOnDisk(bool exists, bool create_missing) {
+  TFileSystem& fs = TFileSystem::Current();
+  TFileStatus status;
+  if (exists) {
+    bool by_attribute = false;
+    status = fs.ReadOnlyAttribute(file_name_, &by_attribute);
+    if (!status.ok()) RaiseStatus(status);
+    if (by_attribute) {
+      read_only_ = true;
+      read_only_by_attribute_ = true;
+    }
+  }
+  TOpenOptions options = Options(false);
+  options.create_missing = create_missing && !read_only_;
+  status = fs.Open(file_name_, options, &file_);
   if (!status.ok()) {
     file_.reset();
     RaiseStatus(status);
@@ -192,16 +218,38 @@ size_t TFileHandler::Read(void* buffer, size_t count, bool short_allowed) {
 void TFileHandler::Write(const void* buffer, size_t count) {
   if (!IsOpen()) Raise(kErrInvalidHandle);
   if (read_only_) Raise(kErrAccessDenied);
-  TFileStatus status = count == 0 ? file_->Truncate(static_cast<uint64_t>(position_))
-                                  : file_->WriteAt(static_cast<uint64_t>(position_), buffer, count);
-  if (!status.ok()) {
-    // A device that took fewer bytes than asked is the short write of 9218;
-    // anything else keeps its own mapping.
-    if (status.code == kErrUnknownOsError)
-      RaiseOsError(kErrWriteFailed, status.os_error, file_name_);
-    RaiseStatus(status);
+  if (write_guard_ == nullptr || !write_guard_->TakeWrite(*this, position_, buffer, count)) {
+    TFileStatus status = count == 0
+                             ? file_->Truncate(static_cast<uint64_t>(position_))
+                             : file_->WriteAt(static_cast<uint64_t>(position_), buffer, count);
+    if (!status.ok()) RaiseWriteStatus(status);
   }
   position_ += static_cast<int64_t>(count);
+}
+
+void TFileHandler::RaiseWriteStatus(const TFileStatus& status) const {
+  if (status.code == kErrUnknownOsError) RaiseOsError(kErrWriteFailed, status.os_error, file_name_);
+  RaiseStatus(status);
+}
+
+size_t TFileHandler::ReadDirect(int64_t offset, void* buffer, size_t count) {
+  if (!IsOpen()) Raise(kErrInvalidHandle);
+  size_t done = 0;
+  TFileStatus status = file_->ReadAt(static_cast<uint64_t>(offset), buffer, count, &done);
+  if (!status.ok()) RaiseStatus(status);
+  return done;
+}
+
+void TFileHandler::WriteDirect(int64_t offset, const void* buffer, size_t count) {
+  if (!IsOpen()) Raise(kErrInvalidHandle);
+  TFileStatus status = file_->WriteAt(static_cast<uint64_t>(offset), buffer, count);
+  if (!status.ok()) RaiseWriteStatus(status);
+}
+
+void TFileHandler::TruncateDirect(int64_t size) {
+  if (!IsOpen()) Raise(kErrInvalidHandle);
+  TFileStatus status = file_->Truncate(static_cast<uint64_t>(size));
+  if (!status.ok()) RaiseWriteStatus(status);
 }
 
 void TFileHandler::Flush() {

@@ -20,6 +20,19 @@ class TReadGuard {
   virtual void BeforeRead() = 0;
 };
 
+class TFileHandler;
+
+// Offered every write to a file while it is set, so that a change can be
+// kept whole (the table's journal): it may take the write over and make it
+// later, through the file's direct writes.
+class TWriteGuard {
+ public:
+  virtual ~TWriteGuard() = default;
+  // `count` bytes at `offset` of `file` are to be written; a count of 0 cuts
+  // the file at `offset`. True when the guard has taken the write over.
+  virtual bool TakeWrite(TFileHandler& file, int64_t offset, const void* data, size_t count) = 0;
+};
+
 class TFileHandler {
  public:
   TFileHandler();
@@ -32,6 +45,8 @@ class TFileHandler {
   virtual std::string ComposeFileName(const std::string& name) const { return name; }
 
   virtual void Open();
+  // Opens the file, making it empty first when it does not exist yet.
+  void OpenOrCreate();
   virtual void Close();
   // Makes a new empty file (replacing an existing one), open for reading and
   // writing with no sharing. Needs the handler closed and exclusive set.
@@ -67,6 +82,14 @@ class TFileHandler {
   void WillRead(int64_t offset, size_t count);
   void Truncate(int64_t size);
 
+  // Reads, writes and cuts that no guard is told of and that the read-only
+  // setting does not refuse, only the operating system: the table's journal
+  // makes the writes it took over with them, and puts back the bytes of an
+  // interrupted change even through a cursor that only reads.
+  size_t ReadDirect(int64_t offset, void* buffer, size_t count);
+  void WriteDirect(int64_t offset, const void* buffer, size_t count);
+  void TruncateDirect(int64_t size);
+
   const std::string& FileName() const { return file_name_; }
   void SetFileName(const std::string& name);
   bool IsExclusive() const { return exclusive_; }
@@ -80,6 +103,7 @@ class TFileHandler {
   bool IsReadOnlyByAttribute() const { return read_only_by_attribute_; }
   bool IsOpen() const { return file_ != nullptr; }
   void SetReadGuard(TReadGuard* guard) { read_guard_ = guard; }
+  void SetWriteGuard(TWriteGuard* guard) { write_guard_ = guard; }
 
   // Raises `code` with this file as context.
   [[noreturn]] void Raise(int code) const;
@@ -92,10 +116,17 @@ class TFileHandler {
   void RequireClosed() const;
   void OpenInMemory(bool create);
   TOpenOptions Options(bool create) const;
+  // Opens the disk file, which `exists` (its attributes count then), with
+  // `create_missing` making it empty first when it does not exist.
+  void OpenOnDisk(bool exists, bool create_missing);
+  // Raises a failed write: a device that took fewer bytes than asked is the
+  // short write of 9218; anything else keeps its own mapping.
+  [[noreturn]] void RaiseWriteStatus(const TFileStatus& status) const;
 
   std::string file_name_;
   std::unique_ptr<TOsFile> file_;
   TReadGuard* read_guard_ = nullptr;
+  TWriteGuard* write_guard_ = nullptr;
   int64_t position_ = 0;
   bool exclusive_ = false;
   bool read_only_ = false;

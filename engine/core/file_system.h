@@ -61,6 +61,9 @@ struct TOpenOptions {
   bool exclusive = false;      // no other opener may share the file
   bool write_through = false;  // writes reach the medium before they return
   bool create = false;         // make a new empty file, replacing an existing one
+  // Open the file, making it empty first when it does not exist; an
+  // existing file keeps its bytes. Never with `create`.
+  bool create_missing = false;
 };
 
 class TFileSystem {

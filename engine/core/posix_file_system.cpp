@@ -147,6 +147,14 @@ std::string ParentDirectory(const std::string& path, std::string* base) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+void SyncFolderOf(const std::string& path) {
+  std::string base;
+  int folder = ::open(ParentDirectory(path, &base).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  ::fsync(folder);
+  ::close(folder);
+}
+
 class TPosixFileSystem final : public TFileSystem {
  public:
   std::string ResolveName(const std::string& path) override {
@@ -188,10 +196,19 @@ class TPosixFileSystem final : public TFileSystem {
     int flags = O_CLOEXEC | (options.write_through ? O_DSYNC : 0);
     int fd = -1;
     bool writable = true;
+    bool made = false;
     if (options.create) {
       // Not O_TRUNC: the old content may only go once the sharing lock shows
       // that nobody else has the file open.
       fd = ::open(path.c_str(), flags | O_RDWR | O_CREAT, 0666);
+    } else if (options.create_missing) {
+      fd = ::open(path.c_str(), flags | O_RDWR);
+      if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), flags | O_RDWR | O_CREAT | O_EXCL, 0666);
+        made = fd >= 0;
+        // Another opener made it in between: open theirs.
+        if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), flags | O_RDWR);
+      }
     } else {
       fd = ::open(path.c_str(), flags | O_RDWR);
       // A reader still wants a writable descriptor, because the table's lock
@@ -214,6 +231,9 @@ class TPosixFileSystem final : public TFileSystem {
       ::close(fd);
       return status;
     }
+    // A file made for writes that must reach the medium must itself still be
+    // there after a power cut: its folder's entry is flushed too.
+    if (made && options.write_through) SyncFolderOf(path);
     *file = std::make_unique<TPosixFile>(fd, writable, options.write_through);
     return {};
   }

@@ -7,12 +7,8 @@
 
 namespace cairn {
 
-TTableLocks::TTableLocks(TFileHandler& data, TFileHandler& index,
-                         std::function<bool()> check_changes)
-    : data_(data),
-      index_(index),
-      check_changes_(std::move(check_changes)),
-      random_(std::random_device{}()) {}
+TTableLocks::TTableLocks(TFileHandler& data, TFileHandler& index, TLockedTable& table)
+    : data_(data), index_(index), table_(table), random_(std::random_device{}()) {}
 
 TTableLocks::~TTableLocks() = default;
 
@@ -23,7 +19,7 @@ void TTableLocks::Configure(bool active, TFileHandler* blob) {
 
 bool TTableLocks::CheckChanges() {
   TLocksSuspended suspended(*this);
-  return check_changes_();
+  return table_.CheckChanges();
 }
 
 void TTableLocks::Unlock(TFileHandler& file, uint32_t start, uint32_t length, int code) {
@@ -68,7 +64,39 @@ TFileHandler* TTableLocks::LockReadBytes(int retries) {
 bool TTableLocks::TakeReadLock() {
   if (!active_ || read_locked_) return false;
   if (TFileHandler* busy = LockReadBytes(kLockRetries)) busy->Raise(kErrLockFailure);
+  while (LeftChangeFound())
+    RollBackUnderWriteLock();
   return CheckChanges();
+}
+
+bool TTableLocks::LeftChangeFound() {
+  TLocksSuspended suspended(*this);
+  return table_.ChangeLeft();
+}
+
+void TTableLocks::RollBackUnderWriteLock() {
+  // Readers share their lock, and the bytes of the change must not be put
+  // back while another reader reads: that takes the writers' lock.
+  ReleaseReadLock();
+  LockWriteBytes();
+  write_locked_ = true;
+  try {
+    TLocksSuspended suspended(*this);
+    if (table_.ChangeLeft()) table_.RollBackLeftChange();
+  } catch (...) {
+    UnlockWriteBytesAfterFailure();
+    throw;
+  }
+  ReleaseWriteLock();
+  if (TFileHandler* busy = LockReadBytes(kLockRetries)) busy->Raise(kErrLockFailure);
+}
+
+void TTableLocks::UnlockWriteBytesAfterFailure() {
+  // The failure under way is the one to report.
+  try {
+    ReleaseWriteLock();
+  } catch (const ECairnEngineError&) {
+  }
 }
 
 void TTableLocks::ReleaseReadLock() {
@@ -78,12 +106,10 @@ void TTableLocks::ReleaseReadLock() {
   Release(index_, {{index_read_byte_, 1}}, write_locked_, kErrLockFailure);
 }
 
-bool TTableLocks::TakeWriteLock() {
-  if (!active_ || write_locked_) return false;
-  // The data part spins on the tick counter; the index and BLOB parts sleep.
+void TTableLocks::LockWriteBytes() {
   bool data = false;
   for (int attempt = 0; attempt <= kLockRetries && !data; ++attempt) {
-    if (attempt > 0) BusyWaitMs(kLockPauseMs);
+    if (attempt > 0) WaitPastMs(kLockPauseMs);
     data = data_.LockRange(kWriteLockByte, 1);
   }
   if (!data) data_.Raise(kErrLockFailure);
@@ -103,8 +129,23 @@ bool TTableLocks::TakeWriteLock() {
     data_.UnlockRange(kWriteLockByte, 1);
     blob_->Raise(kErrLockFailure);
   }
+}
+
+bool TTableLocks::TakeWriteLock() {
+  if (!active_ || write_locked_) return false;
+  LockWriteBytes();
   write_locked_ = true;
-  return CheckChanges();
+  try {
+    if (LeftChangeFound()) {
+      TLocksSuspended suspended(*this);
+      table_.RollBackLeftChange();
+    }
+    return CheckChanges();
+  } catch (...) {
+    // The caller's change has not begun: the lock goes with the failure.
+    UnlockWriteBytesAfterFailure();
+    throw;
+  }
 }
 
 void TTableLocks::ReleaseWriteLock() {
@@ -164,7 +205,7 @@ void TTableLocks::WaitForRecordLock(uint32_t byte, bool take_read_lock) {
   for (;;) {
     if (record_busy) {
       if (++record_retries > settings_.LockRetryCount) data_.Raise(kErrRecordInUse);
-      BusyWaitMs(settings_.LockWaitTime);
+      WaitPastMs(settings_.LockWaitTime);
     } else {
       if (++read_retries > kLockRetries) index_.Raise(kErrLockFailure);
       SleepMs(kLockPauseMs);

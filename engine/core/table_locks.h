@@ -11,13 +11,18 @@
 // choose: a writer excludes all readers and every reader excludes writers,
 // while readers never exclude one another.
 //
-// After each lock is taken, the owner compares the change counters of the
-// three files (change detection). A table opened exclusively, or whose data
-// file is read-only by attribute, takes no locks and never checks.
+// After each lock is taken, the owner first looks whether a writer that is
+// gone left a change half made, and rolls it back under the write lock;
+// then it compares the change counters of the three files (change
+// detection). A table opened exclusively, or whose data file is read-only by
+// attribute, takes no locks and never checks.
+//
+// Every wait between two attempts sleeps: a waiting process gives the
+// processor to the one that holds the lock, which on a machine of few cores
+// is the one that must finish before the wait can end.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <random>
 #include <vector>
@@ -47,11 +52,22 @@ struct TLockSettings {
 // caller of the engine.
 struct TTableChanged {};
 
+// What the locks ask of the table they guard, each time one is taken.
+class TLockedTable {
+ public:
+  virtual ~TLockedTable() = default;
+  // Whether a writer that is gone left a change half made.
+  virtual bool ChangeLeft() = 0;
+  // Rolls that change back; called under the write lock.
+  virtual void RollBackLeftChange() = 0;
+  // Compares the change counters and reports whether another user changed
+  // the table (the table remembers what to reset).
+  virtual bool CheckChanges() = 0;
+};
+
 class TTableLocks : public TReadGuard {
  public:
-  // `check_changes` compares the change counters and reports whether the
-  // table changed (the owner remembers what to reset).
-  TTableLocks(TFileHandler& data, TFileHandler& index, std::function<bool()> check_changes);
+  TTableLocks(TFileHandler& data, TFileHandler& index, TLockedTable& table);
   ~TTableLocks() override;
 
   // Whether locks are taken at all (not for exclusive tables and files that
@@ -94,6 +110,15 @@ class TTableLocks : public TReadGuard {
 
  private:
   bool CheckChanges();
+  bool LeftChangeFound();
+  // The writers' bytes of the three files, tried as the write lock tries
+  // them; raises 10249 when one cannot be had (nothing stays locked).
+  void LockWriteBytes();
+  void UnlockWriteBytesAfterFailure();
+  // A change left half made was found under the read lock: the read lock
+  // goes, the change is rolled back under the write lock, and the read lock
+  // is taken again.
+  void RollBackUnderWriteLock();
   // One read-lock byte of `file`, tried up to `retries` more times after
   // the first; false when none could be had.
   bool LockRandomByte(TFileHandler& file, uint32_t* byte, int retries);
@@ -114,7 +139,7 @@ class TTableLocks : public TReadGuard {
   TFileHandler& data_;
   TFileHandler& index_;
   TFileHandler* blob_ = nullptr;
-  std::function<bool()> check_changes_;
+  TLockedTable& table_;
   TLockSettings settings_;
   bool active_ = false;
   bool read_locked_ = false;

@@ -648,7 +648,17 @@ int64_t TBlobFile::OpenBlobLength(int32_t handle) const {
   return Length(handle);
 }
 
-void TBlobFile::SaveRecordValues(uint8_t* record, int32_t record_no) {
+void TBlobFile::RestoreValueStates(const TValueStates& states) {
+  for (const TValueState& state : states) {
+    TBlobBuffer* buffer = Buffer(state.Handle);
+    if (buffer == nullptr) continue;
+    buffer->RecordNo = state.RecordNo;
+    buffer->FirstBlock = state.FirstBlock;
+    buffer->Modified = state.Modified;
+  }
+}
+
+void TBlobFile::SaveRecordValues(uint8_t* record, int32_t record_no, TValueStates* before) {
   // The record's own values are the ones its buffer holds handles of.
   std::vector<std::pair<int, TBlobBuffer*>> own;
   std::array<bool, kMaxOpenBlobs> is_own{};
@@ -663,6 +673,9 @@ void TBlobFile::SaveRecordValues(uint8_t* record, int32_t record_no) {
     }
     own.emplace_back(field_no, buffer);
     is_own[static_cast<size_t>(handle - 1)] = true;
+    if (before != nullptr) {
+      before->push_back({handle, buffer->RecordNo, buffer->FirstBlock, buffer->Modified});
+    }
   }
   for (size_t i = 0; i < buffers_.size(); ++i) {
     if (buffers_[i] && buffers_[i]->Modified && !is_own[i]) Raise(kErrBlobBuffersCorrupt);

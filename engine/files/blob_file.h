@@ -98,13 +98,27 @@ class TBlobFile : public TFileHandler, public TOpenBlobLengths {
   bool IsOpenHandle(int32_t handle) const;
   int64_t OpenBlobLength(int32_t handle) const override;
 
+  // What a save changes of an open value: a post that fails afterwards puts
+  // it back, so that the value is saved again, whole, when the post is tried
+  // again.
+  struct TValueState {
+    int32_t Handle;
+    int32_t RecordNo;
+    int32_t FirstBlock;
+    bool Modified;
+  };
+  using TValueStates = std::vector<TValueState>;
+
   // At post: writes every modified open value of `record` (now known to be
   // physical record `record_no`) and stores each open value's first-block
   // offset into the record buffer. The values stay open (close them through
   // a buffer that still holds their handles). Raises 8963 when another
   // record's value is modified too, 9998 for a negative reference that is no
-  // open value of its field, and any error of the chains.
-  void SaveRecordValues(uint8_t* record, int32_t record_no);
+  // open value of its field, and any error of the chains. `before`, when
+  // given, receives the values' states as they were.
+  void SaveRecordValues(uint8_t* record, int32_t record_no, TValueStates* before = nullptr);
+  // Puts back the states a save changed (values closed since are skipped).
+  void RestoreValueStates(const TValueStates& states);
   // Closes every open value of `record` without saving.
   void CloseRecordValues(uint8_t* record);
   // Frees the chain starting at `first_block` owned by `owner_record` (0 is

@@ -34,7 +34,7 @@ constexpr int64_t kMaxRecordBytes = 2000000000;
 
 TDataFile::TDataFile()
     : cache_([this] { WriteRecords(); }, [this](int code) { Raise(code); }),
-      locks_(*this, index_file_, [this] { return CheckForChanges(); }) {}
+      locks_(*this, index_file_, *this) {}
 
 TDataFile::~TDataFile() {
   // Pending changes are written by CloseTable; a destructor cannot raise, so
@@ -50,6 +50,7 @@ void TDataFile::SetTableName(const std::string& name) {
   SetFileName(name);
   index_file_.SetFileName(name);
   blob_file_.SetFileName(name);
+  journal_.SetTableName(name);
   table_name_ = name;
 }
 
@@ -84,6 +85,7 @@ void TDataFile::OpenTable(bool repair) {
     index_file_.Attach(&layout_, encrypted, header_.LanguageID);
     index_file_.OpenFile(repair);
     if (header_.BlobFieldCount != 0) OpenBlobFile();
+    journal_.Open(*this, index_file_, blob_open_ ? &blob_file_ : nullptr);
     // Nobody else can change an exclusive table or a file that is read-only
     // by attribute: no locks and no checks for them.
     locks_.Configure(!IsExclusive() && !IsReadOnlyByAttribute(),
@@ -92,10 +94,12 @@ void TDataFile::OpenTable(bool repair) {
          {static_cast<TFileHandler*>(this), static_cast<TFileHandler*>(&index_file_),
           static_cast<TFileHandler*>(&blob_file_)}) {
       file->SetReadGuard(this);
+      file->SetWriteGuard(&journal_);
     }
+    if (!locks_.Active()) RollBackLeftChangeAtOpen();
     // Another user's write grows the file before it writes the header, so
     // the length is checked under the read lock, against the headers as they
-    // stand under it.
+    // stand under it. Taking it rolls back a change left half made.
     if (locks_.TakeReadLock()) ApplyPendingChange();
     if (!repair) CheckFileLength();
     locks_.ReleaseReadLock();
@@ -112,7 +116,35 @@ void TDataFile::OpenBlobFile() {
   blob_open_ = true;
 }
 
-bool TDataFile::CheckForChanges() {
+bool TDataFile::ChangeLeft() {
+  return journal_.ChangeLeft();
+}
+
+void TDataFile::RollBackLeftChange() {
+  // Whose headers were read before this may have seen part of the change;
+  // change detection, which follows, compares them with those put back.
+  journal_.RollBackLeftChange();
+}
+
+void TDataFile::RollBackLeftChangeAtOpen() {
+  if (!journal_.ChangeLeft()) return;
+  // A file that is read-only by attribute cannot take its old bytes back,
+  // and must not be read with part of a change in it.
+  if (IsReadOnlyByAttribute()) RaiseError(kErrAccessDenied, journal_.FileName());
+  journal_.RollBackLeftChange();
+  TLocksSuspended suspended(locks_);
+  pending_change_ = TPendingChange::kIndex;
+  blob_changed_too_ = blob_open_;
+  ApplyPendingChange();
+}
+
+bool TDataFile::CheckChanges() {
+  if (reload_pending_) {
+    reload_pending_ = false;
+    pending_change_ = TPendingChange::kIndex;
+    blob_changed_too_ = blob_open_;
+    return true;
+  }
   // The index header first: its change makes every header be read again.
   // A change of the index or the data file resets the BLOB file with them
   // when its counter moved too: the records read again name its values, and
@@ -210,6 +242,9 @@ void TDataFile::ReleaseReadLockAfterFailure() {
 }
 
 void TDataFile::BeforeRead() {
+  // A change reads what it wrote: the writes its journal holds are made
+  // first.
+  if (journal_.HoldsWrites()) journal_.Flush();
   // Reads outside a cursor operation take no lock: every caller that may
   // meet other users wraps its work in RunOperation.
   if (operation_depth_ > 0) locks_.BeforeRead();
@@ -293,6 +328,7 @@ void TDataFile::CloseFiles() {
   locks_.Configure(false, nullptr);
   if (blob_open_) blob_file_.CloseFile();
   blob_open_ = false;
+  journal_.Close();
   index_file_.CloseFile();
   Close();
   cache_.Clear();
@@ -581,12 +617,15 @@ int32_t TDataFile::AllocateRecord(int32_t record_id, const uint8_t* fields,
   return n;
 }
 
-void TDataFile::SaveBlobValues(TRecord* record, uint8_t* caller_record) {
+void TDataFile::SaveBlobValues(TRecord* record) {
   if (!blob_open_) return;
   // The cached record receives the first-block offsets; the caller's buffer
-  // still names the open values, which are released once saved.
-  blob_file_.SaveRecordValues(record->bytes.data(), record->number);
-  blob_file_.CloseRecordValues(caller_record);
+  // still names the open values.
+  blob_file_.SaveRecordValues(record->bytes.data(), record->number, &blob_states_);
+}
+
+void TDataFile::CloseBlobValues(uint8_t* caller_record) {
+  if (blob_open_) blob_file_.CloseRecordValues(caller_record);
 }
 
 template <typename TRead>
@@ -632,11 +671,27 @@ int TDataFile::ReadBlobValue(uint8_t* record, int32_t n, int field_no, std::stri
                            [&] { return blob_file_.ReadWholeValue(record, n, field_no, value); });
 }
 
-void TDataFile::DiscardFailedChange() {
-  // What a failed change left in memory goes; the files still hold the state
-  // before it, since every change is written back as a whole at its end.
-  index_file_.ReadHeader();
-  if (blob_open_) blob_file_.ReadHeader();
+void TDataFile::CommitChange() {
+  WriteBack(true);
+  journal_.Commit();
+}
+
+void TDataFile::UndoFailedChange() {
+  // Nothing of the change stays: the journal puts back what it wrote, and
+  // the headers and caches are read again from the files as they now are.
+  try {
+    journal_.RollBack();
+    ReadHeader();
+    index_file_.ReadHeader();
+    if (blob_open_) blob_file_.ReadHeader();
+  } catch (const ECairnEngineError&) {
+    // The files could not be put back or read (a lost share): the journal
+    // still holds the change, and the next lock rolls it back and reads
+    // every header again.
+    reload_pending_ = true;
+  }
+  if (blob_open_) blob_file_.RestoreValueStates(blob_states_);
+  blob_states_.clear();
 }
 
 int32_t TDataFile::InsertRecord(uint8_t* record) {
@@ -646,31 +701,19 @@ int32_t TDataFile::InsertRecord(uint8_t* record) {
 }
 
 int32_t TDataFile::InsertLocked(uint8_t* record) {
-  TDataHeader saved_header = header_;
-  bool saved_modified = header_modified_;
-  int32_t n = 0;
-  try {
-    int32_t id = NextRecordID();
-    std::vector<uint8_t> reused;
-    n = AllocateRecord(id, record, &reused);
-    TRecord* stored = cache_.Find(n);
-    TRecordPin pin(cache_, stored);
-    TRecordLockHold slot(*this, n);
-    // Every unique index is checked before any key is added.
-    index_file_.InsertRecordKeys(stored->bytes.data(), n, reused.empty() ? nullptr : reused.data());
-    SaveBlobValues(stored, record);
-    index_file_.AdjustLiveRecordCount(1);
-    std::memcpy(record, stored->bytes.data(), stored->bytes.size());
-  } catch (...) {
-    // Nothing of a failed insert may stay behind: the slot and the header go
-    // back to what they were. A reused slot is re-read from the file.
-    if (n != 0) cache_.Remove(n);
-    header_ = saved_header;
-    header_modified_ = saved_modified;
-    DiscardFailedChange();
-    throw;
-  }
-  WriteBack(true);
+  int32_t id = NextRecordID();
+  std::vector<uint8_t> reused;
+  int32_t n = AllocateRecord(id, record, &reused);
+  TRecord* stored = cache_.Find(n);
+  TRecordPin pin(cache_, stored);
+  TRecordLockHold slot(*this, n);
+  // Every unique index is checked before any key is added.
+  index_file_.InsertRecordKeys(stored->bytes.data(), n, reused.empty() ? nullptr : reused.data());
+  SaveBlobValues(stored);
+  index_file_.AdjustLiveRecordCount(1);
+  CommitChange();
+  CloseBlobValues(record);
+  std::memcpy(record, stored->bytes.data(), stored->bytes.size());
   return n;
 }
 
@@ -694,20 +737,15 @@ void TDataFile::ModifyLocked(int32_t n, uint8_t* record) {
   TRecord* stored = CachedRecord(n);
   TRecordPin pin(cache_, stored);
   std::vector<uint8_t> previous = stored->bytes;
-  try {
-    std::memcpy(stored->bytes.data() + kRecordHeaderSize, record + kRecordHeaderSize,
-                stored->bytes.size() - kRecordHeaderSize);
-    cache_.MarkModified(stored);
-    // Only the keys that changed are replaced; a duplicate changes nothing.
-    index_file_.UpdateRecordKeys(previous.data(), stored->bytes.data(), n);
-    SaveBlobValues(stored, record);
-  } catch (...) {
-    stored->bytes = previous;
-    DiscardFailedChange();
-    throw;
-  }
+  std::memcpy(stored->bytes.data() + kRecordHeaderSize, record + kRecordHeaderSize,
+              stored->bytes.size() - kRecordHeaderSize);
+  cache_.MarkModified(stored);
+  // Only the keys that changed are replaced; a duplicate changes nothing.
+  index_file_.UpdateRecordKeys(previous.data(), stored->bytes.data(), n);
+  SaveBlobValues(stored);
+  CommitChange();
+  CloseBlobValues(record);
   std::memcpy(record, stored->bytes.data(), stored->bytes.size());
-  WriteBack(true);
 }
 
 void TDataFile::FreeBlobValues(uint8_t* record, int32_t n) {
@@ -743,7 +781,7 @@ void TDataFile::DeleteLocked(int32_t n, int32_t record_id) {
   cache_.MarkModified(stored);
   MarkHeaderModified();
   index_file_.AdjustLiveRecordCount(-1);
-  WriteBack(true);
+  CommitChange();
 }
 
 void TDataFile::WriteRecords() {

@@ -4,7 +4,9 @@
 // The data file is a 127-byte header, one 768-byte descriptor per field, then
 // fixed-length records numbered from 1 in file order. Records are changed in
 // the cache and reach the file at write-back, in the order: records, data
-// header, index file, BLOB file.
+// header, index file, BLOB file. Every change (insert, modify, delete) goes
+// through the table's journal (change_journal.h), so that it reaches the
+// three files whole or not at all.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "engine/core/format_settings.h"
 #include "engine/core/table_locks.h"
 #include "engine/files/blob_file.h"
+#include "engine/files/change_journal.h"
 #include "engine/files/data_header.h"
 #include "engine/files/index_file.h"
 #include "engine/files/record_cache.h"
@@ -29,7 +32,7 @@
 
 namespace cairn {
 
-class TDataFile : public TFileHandler, public TReadGuard {
+class TDataFile : public TFileHandler, public TReadGuard, private TLockedTable {
  public:
   TDataFile();
   ~TDataFile() override;
@@ -131,7 +134,8 @@ class TDataFile : public TFileHandler, public TReadGuard {
   void DeleteRecord(int32_t n, int32_t record_id = 0, const std::function<void()>& then = {});
 
   // Writes modified records, the data header, the index file and the BLOB
-  // file. `force_headers` writes the headers even when unchanged.
+  // file. `force_headers` writes the headers even when unchanged. Within a
+  // change the journal holds the writes until the change commits.
   void WriteBack(bool force_headers = false);
   // Writes the data header when modified, or always with `force`.
   void WriteHeader(bool force);
@@ -199,7 +203,11 @@ class TDataFile : public TFileHandler, public TReadGuard {
   // Chooses the slot of a new record and fills it; `reused` receives the
   // deleted record whose slot was taken (empty when appended).
   int32_t AllocateRecord(int32_t record_id, const uint8_t* fields, std::vector<uint8_t>* reused);
-  void DiscardFailedChange();
+  // A change's end: everything written back and the journal cleared.
+  void CommitChange();
+  // A change failed: the files go back to what they held before it, and
+  // what it left in memory is read again from them.
+  void UndoFailedChange();
   void DropReadWindow();
   bool InReadWindow(int32_t n) const {
     return n >= window_first_ && n < window_first_ + window_count_;
@@ -209,7 +217,10 @@ class TDataFile : public TFileHandler, public TReadGuard {
   template <typename TRead>
   int ReadBlobOperation(uint8_t* record, int32_t n, int field_no, TRead&& read);
   void RefreshBlobReference(uint8_t* record, int32_t n, int field_no);
-  void SaveBlobValues(TRecord* record, uint8_t* caller_record);
+  // Saves the open BLOB values of the record being posted into `record`;
+  // once the change is committed, the caller's buffer closes them.
+  void SaveBlobValues(TRecord* record);
+  void CloseBlobValues(uint8_t* caller_record);
   void FreeBlobValues(uint8_t* record, int32_t n);
   void WriteRecords();
   int64_t RecordOffset(int32_t n) const;
@@ -217,7 +228,12 @@ class TDataFile : public TFileHandler, public TReadGuard {
 
   // What change detection found: which headers must be read again.
   enum class TPendingChange { kNone, kIndex, kData, kBlob };
-  bool CheckForChanges();
+  bool CheckChanges() override;
+  bool ChangeLeft() override;
+  void RollBackLeftChange() override;
+  // A table that takes no locks looks for a change left half made when it
+  // opens.
+  void RollBackLeftChangeAtOpen();
   void ApplyPendingChange();
   class TOperationScope;
   // Holds the record lock of a record an insert or delete changes, unless
@@ -276,8 +292,14 @@ class TDataFile : public TFileHandler, public TReadGuard {
   TBlobFile blob_file_;
   bool blob_open_ = false;
   bool table_open_ = false;
+  TChangeJournal journal_;
   TTableLocks locks_;
   TPendingChange pending_change_ = TPendingChange::kNone;
+  // A failed change could not be undone or read back: every header is read
+  // again at the next lock.
+  bool reload_pending_ = false;
+  // The open BLOB values as they were before the change under way saved them.
+  TBlobFile::TValueStates blob_states_;
   bool blob_changed_too_ = false;
   int operation_depth_ = 0;
   std::function<void()> change_handler_;
@@ -365,18 +387,25 @@ void TDataFile::ScanRecords(int32_t first, int32_t last, TWanted&& wanted, TVisi
 
 template <typename TChange>
 auto TDataFile::RunUnderWriteLock(TChange&& change) -> decltype(change()) {
-  if (locks_.TakeWriteLock()) ApplyPendingChange();
+  bool changed = locks_.TakeWriteLock();
   try {
+    if (changed) ApplyPendingChange();
+    blob_states_.clear();
+    journal_.Begin();
     if constexpr (std::is_void_v<decltype(change())>) {
       change();
+      journal_.Commit();
       locks_.ReleaseWriteLock();
     } else {
       auto result = change();
+      journal_.Commit();
       locks_.ReleaseWriteLock();
       return result;
     }
   } catch (...) {
-    // The failure that is under way is the one to report.
+    // The change is undone under the write lock, which then goes; the
+    // failure that is under way is the one to report.
+    UndoFailedChange();
     try {
       locks_.ReleaseWriteLock();
     } catch (const ECairnEngineError&) {

@@ -1,7 +1,9 @@
 // A write torn by a crash: the engine's writes stop after N bytes, the one
-// in progress reaching the file only in part. For every N across a series
-// of changes, the table must open (after repair when needed), verify clean
-// once repaired, and hold every change that had returned before the tear.
+// in progress reaching the file only in part, and every later write is
+// lost, as when the process dies or the machine stops. For every N across a
+// series of changes the table must open and verify clean with no repair,
+// hold every change that had returned before the tear, and hold the change
+// the tear cut short whole or not at all.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,7 +15,6 @@
 #include "engine/core/file_session.h"
 #include "engine/files/data_file.h"
 #include "engine/files/record_header.h"
-#include "engine/files/table_repair.h"
 #include "engine/files/table_verifier.h"
 #include "tests/support/sample_table.h"
 #include "tests/support/temp_dir.h"
@@ -25,9 +26,9 @@ namespace {
 using Model = std::map<int32_t, std::string>;  // Code -> memo
 
 struct TChange {
-  char kind;  // 'I' insert, 'M' new memo, 'D' delete
-  int32_t code;
-  size_t memo_length;
+  char kind = 0;  // 'I' insert, 'M' new memo, 'D' delete
+  int32_t code = 0;
+  size_t memo_length = 0;
 };
 
 const std::vector<TChange> kChanges = {{'I', 100, 150}, {'M', 1, 300},  {'D', 2, 0}, {'I', 101, 0},
@@ -55,9 +56,9 @@ class TornWriteTest : public ::testing::Test {
     table.CloseTable();
   }
 
-  // Applies the changes until the file system tears; returns the code of
-  // the change the tear cut short (0 when none did).
-  int32_t ApplyChanges(testing::TTornFileSystem& fs) {
+  // Applies the changes until the file system tears; returns the change the
+  // tear cut short (kind 0 when none did).
+  TChange ApplyChanges(testing::TTornFileSystem& fs) {
     TDataFile table;
     table.SetTableName(path_);
     table.OpenTable();
@@ -72,9 +73,9 @@ class TornWriteTest : public ::testing::Test {
         }
       } catch (const ECairnEngineError&) {
         // Lost writes can make the engine read back what it never wrote.
-        return change.code;
+        return change;
       }
-      if (fs.Torn()) return change.code;
+      if (fs.Torn()) return change;
       if (change.kind == 'D') {
         model_.erase(change.code);
       } else {
@@ -82,7 +83,7 @@ class TornWriteTest : public ::testing::Test {
       }
     }
     table.CloseTable();
-    return 0;
+    return {};
   }
 
   bool Opens() {
@@ -100,13 +101,6 @@ class TornWriteTest : public ::testing::Test {
     TDataFile table;
     table.SetTableName(path_);
     return TTableVerifier(table).Run();
-  }
-
-  void Repair() {
-    TDataFile table;
-    table.SetTableName(path_);
-    table.SetExclusive(true);
-    TTableRepair(table, nullptr, nullptr).Run();
   }
 
   Model ReadTable() {
@@ -131,44 +125,47 @@ class TornWriteTest : public ::testing::Test {
   std::map<int32_t, int32_t> numbers_;
 };
 
-TEST_F(TornWriteTest, EveryReturnedChangeSurvivesATearAnywhere) {
+TEST_F(TornWriteTest, EveryTearLeavesTheTableWholeWithEveryReturnedChange) {
   MakeBase();
   int64_t total = 0;
   {
     testing::TTornFileSystem fs(int64_t{1} << 40);
-    ASSERT_EQ(ApplyChanges(fs), 0);
+    ASSERT_EQ(ApplyChanges(fs).kind, 0);
     total = fs.Written();
   }
   ASSERT_GT(total, 0);
-  int repaired = 0;
-  const int64_t step = std::max<int64_t>(1, total / 97);
+  int whole = 0, none = 0;
+  const int64_t step = std::max<int64_t>(1, total / 197);
   for (int64_t budget = 0; budget <= total; budget += step) {
     SCOPED_TRACE("tear after " + std::to_string(budget) + " of " + std::to_string(total) +
                  " bytes");
     MakeBase();
-    int32_t cut_short = 0;
+    TChange cut_short;
     {
       testing::TTornFileSystem fs(budget);
       cut_short = ApplyChanges(fs);
     }
-    if (!Opens() || !Verify().empty()) {
-      ++repaired;
-      ASSERT_NO_THROW(Repair());
-      ASSERT_TRUE(Opens());
-      ASSERT_EQ(Verify(), std::vector<std::string>{});
-    }
+    ASSERT_TRUE(Opens());
+    ASSERT_EQ(Verify(), std::vector<std::string>{});
     Model found = ReadTable();
-    // The change cut short may have happened, or not, or in part.
-    if (cut_short != 0) {
-      if (found.contains(cut_short)) {
-        model_[cut_short] = found[cut_short];
+    if (cut_short.kind != 0) {
+      // All or nothing: the record as the change left it, or as it was.
+      Model before = model_;
+      Model after = model_;
+      if (cut_short.kind == 'D') {
+        after.erase(cut_short.code);
       } else {
-        model_.erase(cut_short);
+        after[cut_short.code] = Memo(cut_short);
       }
+      ASSERT_TRUE(found == before || found == after) << "the change under way is in part";
+      (found == after ? whole : none) += 1;
+      continue;
     }
     ASSERT_EQ(found, model_);
   }
-  EXPECT_GT(repaired, 0) << "some tear must need a repair";
+  // The tears fall both before and after the moment a change is whole.
+  EXPECT_GT(whole, 0);
+  EXPECT_GT(none, 0);
 }
 
 }  // namespace

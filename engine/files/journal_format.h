@@ -1,0 +1,73 @@
+// The layout of a table's journal file (.JNL): a 32-byte header, then the
+// entries of the change under way, each whole or recognisably not. Every
+// integer is little-endian. The design of the journal, and who reads it
+// when, is described in change_journal.h.
+//
+// Header (offset 0, 32 bytes):
+//
+//   0   8  magic "CairnJnl"
+//   8   4  format version, 1
+//   12  4  salt: a number chosen anew for every change, never 0
+//   16  8  reserved, zero
+//   24  8  checksum of bytes 0 ... 23 (seed 0)
+//
+// A header that is short, zero, or fails its magic, version or checksum
+// holds no change.
+//
+// Entries, one after the other from offset 32:
+//
+//   0   1  kind: 1 the length a file had before the change,
+//                2 bytes a file held before the change
+//   1   1  file: 0 data file, 1 index file, 2 BLOB file
+//   2   2  reserved, zero
+//   4   4  sequence number of the entry within its change, from 0
+//   8   4  kind 1: the length; kind 2: the offset of the bytes
+//   12  4  kind 2: the number of bytes that follow; kind 1: 0
+//   16  8  checksum of bytes 0 ... 15 and the bytes that follow, seeded
+//          with the salt
+//   24  .  the bytes (kind 2)
+//
+// The entries of a change end at the first one that is not whole: one cut
+// short, or one left from an earlier change (its salt or sequence differs).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace cairn {
+
+inline constexpr size_t kJournalHeaderSize = 32;
+inline constexpr size_t kJournalEntryHeaderSize = 24;
+inline constexpr uint32_t kJournalFormatVersion = 1;
+
+enum class TJournalKind : uint8_t { kLength = 1, kBytes = 2 };
+
+// The table file an entry is about.
+inline constexpr int kJournalDataFile = 0;
+inline constexpr int kJournalIndexFile = 1;
+inline constexpr int kJournalBlobFile = 2;
+inline constexpr int kJournalFiles = 3;
+
+struct TJournalEntry {
+  TJournalKind kind = TJournalKind::kLength;
+  int file = kJournalDataFile;
+  // kLength: the file's length before the change; kBytes: where `bytes` lie.
+  uint32_t offset = 0;
+  const uint8_t* bytes = nullptr;
+  uint32_t count = 0;
+};
+
+// The header naming a change with `salt`, and the salt a header names (0
+// when it holds no change, whatever the reason).
+void EncodeJournalHeader(uint32_t salt, uint8_t* bytes);
+uint32_t DecodeJournalSalt(const uint8_t* bytes, size_t count);
+
+// Appends entry number `sequence` of the change with `salt` to `out`.
+void AppendJournalEntry(std::vector<uint8_t>& out, uint32_t salt, uint32_t sequence,
+                        const TJournalEntry& entry);
+// The whole entries of the change with `salt` at the start of `bytes` (the
+// file after its header), in order; `bytes` must outlive them.
+std::vector<TJournalEntry> DecodeJournalEntries(const uint8_t* bytes, size_t count, uint32_t salt);
+
+}  // namespace cairn
