@@ -12,8 +12,10 @@ constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
 constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
 constexpr uint64_t kPrime3 = 0x165667B19E3779F9ull;
 
+// One multiplication a word, the only slow step, and none of a lane's
+// rounds waits for another lane.
 uint64_t Round(uint64_t lane, uint64_t word) {
-  return std::rotl(lane + word * kPrime2, 31) * kPrime1;
+  return std::rotl(lane + word, 31) * kPrime1;
 }
 
 // Spreads every input bit over the whole result.
@@ -44,7 +46,7 @@ uint64_t Checksum64(const void* data, size_t count, uint64_t seed) {
   uint64_t hash = std::rotl(a, 1) + std::rotl(b, 7) + std::rotl(c, 12) + std::rotl(d, 18);
   hash += static_cast<uint64_t>(total);
   for (; count >= 8; bytes += 8, count -= 8)
-    hash = std::rotl(hash ^ Round(0, LoadU64(bytes)), 27) * kPrime1 + kPrime3;
+    hash = std::rotl(hash ^ Round(kPrime2, LoadU64(bytes)), 27) * kPrime1 + kPrime3;
   for (; count > 0; ++bytes, --count)
     hash = std::rotl(hash ^ (*bytes * kPrime3), 11) * kPrime1;
   return Avalanche(hash);

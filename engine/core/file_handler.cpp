@@ -216,9 +216,16 @@ size_t TFileHandler::Read(void* buffer, size_t count, bool short_allowed) {
 }
 
 void TFileHandler::Write(const void* buffer, size_t count) {
+  // The old bytes a ReplaceAt names go with its write alone.
+  const void* old = replaced_;
+  replaced_ = nullptr;
+  WriteOver(buffer, count, old);
+}
+
+void TFileHandler::WriteOver(const void* buffer, size_t count, const void* old) {
   if (!IsOpen()) Raise(kErrInvalidHandle);
   if (read_only_) Raise(kErrAccessDenied);
-  if (write_guard_ == nullptr || !write_guard_->TakeWrite(*this, position_, buffer, count)) {
+  if (write_guard_ == nullptr || !write_guard_->TakeWrite(*this, position_, buffer, count, old)) {
     TFileStatus status = count == 0
                              ? file_->Truncate(static_cast<uint64_t>(position_))
                              : file_->WriteAt(static_cast<uint64_t>(position_), buffer, count);
@@ -326,6 +333,13 @@ void TFileHandler::WillRead(int64_t offset, size_t count) {
 void TFileHandler::WriteAt(int64_t offset, const void* buffer, size_t count) {
   if (count == 0) return;
   Seek(offset, 0);
+  Write(buffer, count);
+}
+
+void TFileHandler::ReplaceAt(int64_t offset, const void* old, const void* buffer, size_t count) {
+  if (count == 0) return;
+  Seek(offset, 0);
+  replaced_ = old;
   Write(buffer, count);
 }
 

@@ -28,9 +28,12 @@ class TFileHandler;
 class TWriteGuard {
  public:
   virtual ~TWriteGuard() = default;
-  // `count` bytes at `offset` of `file` are to be written; a count of 0 cuts
-  // the file at `offset`. True when the guard has taken the write over.
-  virtual bool TakeWrite(TFileHandler& file, int64_t offset, const void* data, size_t count) = 0;
+  // `count` bytes `data` are to be written at `offset` of `file`; a count
+  // of 0 cuts the file at `offset`. `old`, when not null, holds the `count`
+  // bytes the file holds there now, as the writer knows them. True when the
+  // guard has taken the write over.
+  virtual bool TakeWrite(TFileHandler& file, int64_t offset, const void* data, size_t count,
+                         const void* old) = 0;
 };
 
 class TFileHandler {
@@ -78,14 +81,18 @@ class TFileHandler {
   void ReadAt(int64_t offset, void* buffer, size_t count);
   size_t ReadAtMost(int64_t offset, void* buffer, size_t count);
   void WriteAt(int64_t offset, const void* buffer, size_t count);
+  // WriteAt of bytes over `old`, which the caller knows the file to hold
+  // there (a copy of what it last read or wrote).
+  void ReplaceAt(int64_t offset, const void* old, const void* buffer, size_t count);
   // A hint that `count` bytes at `offset` will be read soon; see TOsFile.
   void WillRead(int64_t offset, size_t count);
   void Truncate(int64_t size);
 
   // Reads, writes and cuts that no guard is told of and that the read-only
   // setting does not refuse, only the operating system: the table's journal
-  // makes the writes it took over with them, and puts back the bytes of an
-  // interrupted change even through a cursor that only reads.
+  // reads the bytes a write overwrites and makes the writes it took over
+  // with them, and puts back the bytes of an interrupted change even through
+  // a cursor that only reads.
   size_t ReadDirect(int64_t offset, void* buffer, size_t count);
   void WriteDirect(int64_t offset, const void* buffer, size_t count);
   void TruncateDirect(int64_t size);
@@ -119,6 +126,7 @@ class TFileHandler {
   // Opens the disk file, which `exists` (its attributes count then), with
   // `create_missing` making it empty first when it does not exist.
   void OpenOnDisk(bool exists, bool create_missing);
+  void WriteOver(const void* buffer, size_t count, const void* old);
   // Raises a failed write: a device that took fewer bytes than asked is the
   // short write of 9218; anything else keeps its own mapping.
   [[noreturn]] void RaiseWriteStatus(const TFileStatus& status) const;
@@ -127,6 +135,8 @@ class TFileHandler {
   std::unique_ptr<TOsFile> file_;
   TReadGuard* read_guard_ = nullptr;
   TWriteGuard* write_guard_ = nullptr;
+  // The bytes a ReplaceAt writes over, for the Write it makes.
+  const void* replaced_ = nullptr;
   int64_t position_ = 0;
   bool exclusive_ = false;
   bool read_only_ = false;

@@ -50,6 +50,7 @@ bool TChangeJournal::OpenIfThere() {
 
 void TChangeJournal::Close() {
   EndChange();
+  ForgetLengths();
   file_.Close();
   files_ = {};
   look_for_file_ = false;
@@ -70,24 +71,25 @@ bool TChangeJournal::ChangeLeft() {
     // A journal made by an opener and never written yet. With its header
     // in place, every later look is a copy from its mapping instead of
     // system calls; nobody can be writing it now, under our lock.
-    WriteHeader(0);
+    ClearHeader();
     return false;
   }
-  return DecodeJournalSalt(header, got) != 0;
+  return DecodeJournalHeader(header, got).salt != 0;
 }
 
 void TChangeJournal::RollBackLeftChange() {
   if (!HasFile()) return;
   std::vector<uint8_t> journal(static_cast<size_t>(file_.Size()));
   journal.resize(file_.ReadDirect(0, journal.data(), journal.size()));
-  uint32_t salt = DecodeJournalSalt(journal.data(), journal.size());
-  if (salt == 0) return;
-  Restore(DecodeJournalEntries(journal.data() + kJournalHeaderSize,
-                               journal.size() - kJournalHeaderSize, salt));
-  WriteHeader(0);
+  const TJournalHeader header = DecodeJournalHeader(journal.data(), journal.size());
+  if (header.salt == 0) return;
+  const size_t length = std::min<size_t>(header.length, journal.size() - kJournalHeaderSize);
+  Restore(DecodeJournalEntries(journal.data() + kJournalHeaderSize, length, header.salt));
+  ClearHeader();
 }
 
 void TChangeJournal::Restore(const std::vector<TJournalEntry>& entries) {
+  ForgetLengths();
   std::array<int64_t, kJournalFiles> lengths;
   lengths.fill(-1);
   for (const TJournalEntry& entry : entries) {
@@ -108,9 +110,8 @@ void TChangeJournal::Restore(const std::vector<TJournalEntry>& entries) {
   }
 }
 
-void TChangeJournal::WriteHeader(uint32_t salt) {
-  uint8_t header[kJournalHeaderSize] = {};
-  if (salt != 0) EncodeJournalHeader(salt, header);
+void TChangeJournal::ClearHeader() {
+  const uint8_t header[kJournalHeaderSize] = {};
   file_.WriteDirect(0, header, sizeof header);
 }
 
@@ -124,8 +125,8 @@ void TChangeJournal::Begin() {
 
 void TChangeJournal::EndChange() {
   in_change_ = false;
-  header_written_ = false;
   sequence_ = 0;
+  written_ = 0;
   image_.clear();
   held_.clear();
   held_bytes_.clear();
@@ -134,10 +135,16 @@ void TChangeJournal::EndChange() {
     ranges.clear();
 }
 
-bool TChangeJournal::TakeWrite(TFileHandler& file, int64_t offset, const void* data, size_t count) {
-  if (!in_change_) return false;
+bool TChangeJournal::TakeWrite(TFileHandler& file, int64_t offset, const void* data, size_t count,
+                               const void* old) {
   int number = FileNumber(file);
   if (number < 0) return false;
+  if (!in_change_) {
+    // Written outside a change (repair): its length is asked for again.
+    known_lengths_[number] = -1;
+    return false;
+  }
+  Keep(number, offset, count == 0, count, static_cast<const uint8_t*>(old));
   held_.push_back({number, offset, held_bytes_.size(), count});
   const auto* bytes = static_cast<const uint8_t*>(data);
   held_bytes_.insert(held_bytes_.end(), bytes, bytes + count);
@@ -145,114 +152,132 @@ bool TChangeJournal::TakeWrite(TFileHandler& file, int64_t offset, const void* d
   return true;
 }
 
-void TChangeJournal::AddEntry(const TJournalEntry& entry) {
-  AppendJournalEntry(image_, salt_, sequence_++, entry);
-}
-
-void TChangeJournal::Keep(const THeldWrite& write) {
-  TFileHandler& file = *files_[write.file];
-  if (!touched_[write.file]) {
-    touched_[write.file] = true;
-    lengths_[write.file] = file.Size();
-    AddEntry({TJournalKind::kLength, write.file, static_cast<uint32_t>(lengths_[write.file])});
-  }
-  // Only bytes the file held before the change need keeping: what lies past
-  // its old length goes with the cut that restores the length. A cut keeps
-  // everything it takes away.
-  const int64_t old_end = lengths_[write.file];
-  const int64_t end =
-      write.count == 0 ? old_end : std::min(old_end, write.offset + int64_t(write.count));
-  const uint8_t* new_bytes = write.count == 0 ? nullptr : held_bytes_.data() + write.at;
-  // The gaps between the ranges kept already, found before any is kept.
-  gaps_.clear();
-  int64_t start = write.offset;
-  for (const auto& [kept_start, kept_end] : kept_[write.file]) {
-    if (start >= end) break;
-    if (kept_end <= start) continue;
-    if (kept_start > start) gaps_.emplace_back(start, std::min(end, kept_start));
-    start = std::max(start, kept_end);
-  }
-  if (start < end) gaps_.emplace_back(start, end);
-  for (const auto& [gap_start, gap_end] : gaps_) {
-    KeepRange(write.file, gap_start, gap_end,
-              new_bytes == nullptr ? nullptr : new_bytes + (gap_start - write.offset));
-  }
-}
-
-void TChangeJournal::KeepRange(int file, int64_t start, int64_t end, const uint8_t* new_bytes) {
-  old_bytes_.resize(static_cast<size_t>(end - start));
-  size_t got = files_[file]->ReadDirect(start, old_bytes_.data(), old_bytes_.size());
-  // A file shorter than it was at the start of the change cannot be; what
-  // is not there needs no keeping.
-  size_t first = 0;
-  size_t last = got;
-  if (new_bytes != nullptr) {
-    // Bytes the write leaves as they are need no keeping either; they stay
-    // outside the kept ranges, so a later write that changes them keeps them.
-    while (first < last && old_bytes_[first] == new_bytes[first])
-      ++first;
-    while (last > first && old_bytes_[last - 1] == new_bytes[last - 1])
-      --last;
-  }
-  if (first == last) return;
-  AddEntry({TJournalKind::kBytes, file, static_cast<uint32_t>(start + int64_t(first)),
-            old_bytes_.data() + first, static_cast<uint32_t>(last - first)});
-  TRanges& kept = kept_[file];
-  std::pair<int64_t, int64_t> range{start + int64_t(first), start + int64_t(last)};
-  kept.insert(std::upper_bound(kept.begin(), kept.end(), range), range);
-}
-
-void TChangeJournal::WriteEntries(size_t first) {
-  if (first == image_.size()) return;
-  if (HasFile()) {
-    file_.WriteDirect(int64_t(kJournalHeaderSize + first), image_.data() + first,
-                      image_.size() - first);
-    if (!header_written_) WriteHeader(salt_);
-  }
-  header_written_ = true;
-}
-
 void TChangeJournal::Flush() {
   if (held_.empty()) return;
-  const size_t first = image_.size();
-  for (const THeldWrite& write : held_)
-    Keep(write);
-  WriteEntries(first);
+  WriteEntries();
   for (const THeldWrite& write : held_) {
     TFileHandler& file = *files_[write.file];
+    int64_t& known = known_lengths_[write.file];
     if (write.count == 0) {
+      known = -1;
       file.TruncateDirect(write.offset);
+      known = write.offset;
     } else {
+      const int64_t end = write.offset + int64_t(write.count);
       file.WriteDirect(write.offset, held_bytes_.data() + write.at, write.count);
+      if (known >= 0 && end > known) known = end;
     }
   }
   held_.clear();
   held_bytes_.clear();
 }
 
+void TChangeJournal::AddEntry(const TJournalEntry& entry) {
+  AppendJournalEntry(image_, salt_, sequence_++, entry);
+}
+
+void TChangeJournal::Keep(int file, int64_t offset, bool cut, size_t count, const uint8_t* old) {
+  if (!touched_[file]) {
+    touched_[file] = true;
+    if (known_lengths_[file] < 0) known_lengths_[file] = files_[file]->Size();
+    lengths_[file] = known_lengths_[file];
+    AddEntry({TJournalKind::kLength, file, static_cast<uint32_t>(lengths_[file])});
+  }
+  // Only bytes the file held before the change need keeping: what lies past
+  // its old length goes with the cut that restores the length. A cut keeps
+  // everything it takes away.
+  const int64_t old_end = lengths_[file];
+  const int64_t end = cut ? old_end : std::min(old_end, offset + int64_t(count));
+  // The gaps between the ranges kept already, found before any is kept. The
+  // ranges do not overlap, so their ends are in order too: the first that
+  // can overlap the write is the first that ends after its start.
+  gaps_.clear();
+  const TRanges& kept = kept_[file];
+  int64_t start = offset;
+  auto range = std::upper_bound(kept.begin(), kept.end(), start,
+                                [](int64_t at, const auto& r) { return at < r.second; });
+  for (; range != kept.end() && start < end; ++range) {
+    if (range->first > start) gaps_.emplace_back(start, std::min(end, range->first));
+    start = std::max(start, range->second);
+  }
+  if (start < end) gaps_.emplace_back(start, end);
+  for (const auto& [gap_start, gap_end] : gaps_)
+    KeepRange(file, gap_start, gap_end, old == nullptr ? nullptr : old + (gap_start - offset));
+}
+
+void TChangeJournal::KeepRange(int file, int64_t start, int64_t end, const uint8_t* old) {
+  size_t count = static_cast<size_t>(end - start);
+  if (old == nullptr) {
+    old_bytes_.resize(count);
+    // A file shorter than it was at the start of the change cannot be; what
+    // is not there needs no keeping.
+    count = files_[file]->ReadDirect(start, old_bytes_.data(), count);
+    old = old_bytes_.data();
+  }
+  if (count == 0) return;
+  // Kept whole, without looking for the bytes the write leaves as they are:
+  // copying them costs less than finding them.
+  AddEntry({TJournalKind::kBytes, file, static_cast<uint32_t>(start), old,
+            static_cast<uint32_t>(count)});
+  TRanges& kept = kept_[file];
+  std::pair<int64_t, int64_t> range{start, start + int64_t(count)};
+  kept.insert(std::upper_bound(kept.begin(), kept.end(), range), range);
+}
+
+void TChangeJournal::WriteEntries() {
+  if (!HasFile()) {
+    // In memory only: the entries stay in image_.
+    written_ = image_.size();
+    return;
+  }
+  if (image_.empty()) return;
+  // The entries first, then the header or the length that makes them count:
+  // a writer that dies between the two has not made the write they are for.
+  const size_t length = written_ + image_.size();
+  file_.WriteDirect(int64_t(kJournalHeaderSize + written_), image_.data(), image_.size());
+  if (written_ == 0) {
+    uint8_t header[kJournalHeaderSize];
+    EncodeJournalHeader(salt_, static_cast<uint32_t>(length), header);
+    file_.WriteDirect(0, header, sizeof header);
+  } else {
+    uint8_t bytes[kJournalLengthSize];
+    EncodeJournalLength(salt_, static_cast<uint32_t>(length), bytes);
+    file_.WriteDirect(int64_t(kJournalLengthOffset), bytes, sizeof bytes);
+  }
+  written_ = length;
+  image_.clear();
+}
+
 void TChangeJournal::Commit() {
   if (!in_change_) return;
   Flush();
-  if (header_written_ && HasFile()) {
-    WriteHeader(0);
-    if (image_.size() > kKeptJournalBytes) file_.TruncateDirect(int64_t(kJournalHeaderSize));
+  if (written_ > 0 && HasFile()) {
+    ClearHeader();
+    if (written_ > kKeptJournalBytes) file_.TruncateDirect(int64_t(kJournalHeaderSize));
   }
   EndChange();
 }
 
+std::vector<uint8_t> TChangeJournal::ReadJournal() {
+  if (!HasFile()) return image_;
+  std::vector<uint8_t> entries(written_);
+  entries.resize(file_.ReadDirect(int64_t(kJournalHeaderSize), entries.data(), entries.size()));
+  return entries;
+}
+
 void TChangeJournal::RollBack() {
   if (!in_change_) return;
+  // Writes still held never reached the files, and before the first entries
+  // counted no byte of the files changed.
   held_.clear();
   held_bytes_.clear();
-  // Without a header no entry counted yet, and no byte of the files changed.
-  bool changed = header_written_;
-  std::vector<uint8_t> image;
-  image.swap(image_);
-  uint32_t salt = salt_;
+  const bool changed = written_ > 0;
+  const uint32_t salt = salt_;
+  std::vector<uint8_t> entries = changed ? ReadJournal() : std::vector<uint8_t>();
   EndChange();
   if (!changed) return;
-  Restore(DecodeJournalEntries(image.data(), image.size(), salt));
-  if (HasFile()) WriteHeader(0);
+  Restore(DecodeJournalEntries(entries.data(), entries.size(), salt));
+  if (HasFile()) ClearHeader();
 }
 
 }  // namespace cairn

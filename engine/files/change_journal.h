@@ -10,29 +10,32 @@
 // header is clear.
 //
 // Writing. A change runs under the table's write lock. From Begin to Commit
-// every write given to the data, index and BLOB files is taken over and held
-// in memory; a read of the files in between first makes the held writes, so
-// that the change reads what it wrote. Making held writes (Flush):
-//   1. for every held write, the bytes it overwrites that the journal does
-//      not hold yet are read from the file (only those that differ from the
-//      new ones) and become entries; the first time the change touches a
-//      file, its length becomes one too;
-//   2. the new entries are written to the journal after those of the change
-//      so far; the first time, the header naming the change follows them;
-//   3. the held writes are made, in the order they were given.
-// Commit makes what is still held, then clears the header: from that moment
-// the change is whole. A change that fails anywhere is rolled back: the
-// bytes the journal holds are written back, the files are cut to their old
-// lengths, and the header is cleared.
+// every write given to the data, index and BLOB files is taken over:
+//   1. the bytes it overwrites that the journal does not keep yet become an
+//      entry, held in memory: the writer's own copy of them where it has
+//      one (an index page, the index header), else read from the file; the
+//      first time the change touches a file, its length becomes one too;
+//   2. the write itself is held in memory.
+// The held writes are made at Commit, or earlier when the change reads the
+// files (so that it reads what it wrote) or when they take much memory
+// (Flush): the held entries are written to the journal after those of the
+// change so far; then the header naming the change (the first time), or
+// the length in it, grows to count them; then the held writes are made, in
+// the order they were given. So a change costs the journal two writes
+// however many pieces it writes. Commit then clears the header: from that
+// moment the change is whole. A change that fails anywhere is rolled back:
+// the bytes the journal holds are written back, the files are cut to their
+// old lengths, and the header is cleared.
 //
-// Why a torn journal does no harm. Entries reach the journal before the
-// header that makes them count, and both before any byte of the table files
-// changes. A writer that dies while it writes them has changed nothing yet:
-// its header is absent or fails its checksum, or its entries end early.
-// Each entry carries a checksum seeded with the change's salt and its own
-// sequence number, so an entry cut short, or one left from an earlier
-// change, ends the list. A change large enough to be made in parts writes
-// the entries of each part before that part's bytes are overwritten.
+// Why a torn journal does no harm. Entries are written before the header
+// or length that counts them, and counted before the bytes they keep are
+// overwritten. A writer that dies while it writes entries has not changed
+// what they keep, and they are not counted; one that dies while it writes
+// the first header has changed nothing at all, and the header fails its
+// checksum. The length and its check are one aligned 8-byte write, which a
+// dying process cannot tear. Each entry's fields carry a check mixed with
+// the change's salt, and its sequence number, against a journal damaged
+// from outside.
 //
 // Who rolls back, and when. A header that names a change is a change left
 // by a writer that is gone: a live writer holds the table's write lock for
@@ -108,13 +111,12 @@ class TChangeJournal : public TWriteGuard {
   // write lock, or with the table opened exclusively.
   void RollBackLeftChange();
 
-  // A change of this cursor, under the write lock: writes to the table's
-  // files are taken over from here until Commit or RollBack.
+  // A change of this cursor, under the write lock: every write to the
+  // table's files is taken over from here until Commit or RollBack.
   void Begin();
   bool InChange() const { return in_change_; }
   bool HoldsWrites() const { return !held_.empty(); }
-  // Journals and makes the writes held so far: before the change reads the
-  // files, and whenever they take much memory.
+  // Journals and makes the writes held so far.
   void Flush();
   // Makes every held write, then clears the journal: the change is whole.
   void Commit();
@@ -123,7 +125,12 @@ class TChangeJournal : public TWriteGuard {
   // takes the table's lock next, and the failure is raised.
   void RollBack();
 
-  bool TakeWrite(TFileHandler& file, int64_t offset, const void* data, size_t count) override;
+  bool TakeWrite(TFileHandler& file, int64_t offset, const void* data, size_t count,
+                 const void* old) override;
+
+  // Another user changed the table: the lengths of its files as this cursor
+  // left them are no longer theirs.
+  void ForgetLengths() { known_lengths_.fill(-1); }
 
  private:
   struct THeldWrite {
@@ -132,20 +139,25 @@ class TChangeJournal : public TWriteGuard {
     size_t at;  // of its bytes in held_bytes_
     size_t count;
   };
-  // Half-open byte ranges of one file whose old bytes the journal holds.
+  // Half-open byte ranges of one file.
   using TRanges = std::vector<std::pair<int64_t, int64_t>>;
 
   int FileNumber(const TFileHandler& file) const;
   bool HasFile() const { return file_.IsOpen(); }
   // Opens the journal when it has appeared since the table was opened.
   bool OpenIfThere();
-  // Adds the entries that keep what `write` overwrites.
-  void Keep(const THeldWrite& write);
-  void KeepRange(int file, int64_t start, int64_t end, const uint8_t* new_bytes);
+  // Adds the entries that keep what a write of `count` bytes at `offset` of
+  // file `file` overwrites (or a cut there takes away), the bytes `old`
+  // when the writer knows them.
+  void Keep(int file, int64_t offset, bool cut, size_t count, const uint8_t* old);
+  void KeepRange(int file, int64_t start, int64_t end, const uint8_t* old);
   void AddEntry(const TJournalEntry& entry);
-  // Writes the entries from image_[first] on, and the header the first time.
-  void WriteEntries(size_t first);
-  void WriteHeader(uint32_t salt);
+  // Writes the entries held in memory, then the header (the first time) or
+  // the length that makes them count.
+  void WriteEntries();
+  void ClearHeader();
+  // The entries of the change under way, as the journal holds them.
+  std::vector<uint8_t> ReadJournal();
   // Writes back the old bytes and lengths `entries` hold.
   void Restore(const std::vector<TJournalEntry>& entries);
   void EndChange();
@@ -158,14 +170,21 @@ class TChangeJournal : public TWriteGuard {
 
   // The change under way.
   bool in_change_ = false;
-  bool header_written_ = false;
   uint32_t salt_ = 0;
   uint32_t sequence_ = 0;
-  // The entries of the change as the journal holds them after its header.
+  // The entries of the change: in a journal file, those not written yet;
+  // in memory only, all of them.
   std::vector<uint8_t> image_;
+  // The bytes of entries that count so far.
+  size_t written_ = 0;
   std::vector<THeldWrite> held_;
   std::vector<uint8_t> held_bytes_;
   std::array<int64_t, kJournalFiles> lengths_{};
+  // The lengths of the files as this cursor last knew them (-1: unknown):
+  // nobody else writes while it holds the write lock, and another user's
+  // change is seen by change detection first, so a change asks the system
+  // for them only after such a change.
+  std::array<int64_t, kJournalFiles> known_lengths_{-1, -1, -1};
   std::array<bool, kJournalFiles> touched_{};
   std::array<TRanges, kJournalFiles> kept_;
   std::vector<uint8_t> old_bytes_;

@@ -165,6 +165,7 @@ void TDataFile::ApplyPendingChange() {
   TPendingChange change = pending_change_;
   pending_change_ = TPendingChange::kNone;
   if (change == TPendingChange::kNone) return;
+  journal_.ForgetLengths();
   TLocksSuspended suspended(locks_);
   if (change == TPendingChange::kIndex) index_file_.ReadHeader();
   if (change == TPendingChange::kIndex || change == TPendingChange::kData) ReadHeader();

@@ -14,6 +14,8 @@
 namespace cairn {
 namespace {
 
+// Spans of the header closer than this are written with one write.
+constexpr int kHeaderWriteGap = 512;
 // The physical order's "key" is the record number.
 constexpr int kRecordNumberKeyLength = 4;
 
@@ -54,8 +56,10 @@ void TIndexFile::CloseFile() {
 }
 
 void TIndexFile::ReadHeader() {
-  std::vector<uint8_t> bytes(kIndexPageSize);
+  std::array<uint8_t, kIndexPageSize>& bytes = stored_header_;
+  stored_header_valid_ = false;
   ReadAt(0, bytes.data(), bytes.size());
+  stored_header_valid_ = !encrypted_;
   if (encrypted_) Cipher(bytes.data(), bytes.size(), kRecordCipher);
   header_ = DecodeIndexHeader(bytes.data());
   DropCachedPages();
@@ -365,14 +369,32 @@ void TIndexFile::WriteHeader(bool force) {
   if (!header_modified_ && !force) return;
   header_.ChangeCount = static_cast<int32_t>(static_cast<uint32_t>(header_.ChangeCount) + 1);
   header_.HeaderModified = header_modified_ ? 1 : 0;
-  const uint8_t* encoded = header_encoder_.Encode(header_);
+  const uint8_t* encoded = header_encoder_.Encode(header_, &header_spans_);
   if (encrypted_) {
     std::array<uint8_t, kIndexPageSize> bytes;
     std::memcpy(bytes.data(), encoded, bytes.size());
     Cipher(bytes.data(), bytes.size(), kRecordCipher);
     WriteAt(0, bytes.data(), bytes.size());
+  } else if (stored_header_valid_) {
+    // Only the spans the encoder changed, over what the file holds: most of
+    // the header stays as it is from one change to the next, and every byte
+    // written is one the table's journal keeps. Spans close together go as
+    // one write.
+    stored_header_valid_ = false;
+    for (size_t i = 0; i < header_spans_.size();) {
+      const int begin = header_spans_[i].begin;
+      int end = header_spans_[i].end;
+      for (++i; i < header_spans_.size() && header_spans_[i].begin - end < kHeaderWriteGap; ++i)
+        end = header_spans_[i].end;
+      const size_t count = size_t(end - begin);
+      ReplaceAt(begin, stored_header_.data() + begin, encoded + begin, count);
+      std::memcpy(stored_header_.data() + begin, encoded + begin, count);
+    }
+    stored_header_valid_ = true;
   } else {
     WriteAt(0, encoded, kIndexPageSize);
+    std::memcpy(stored_header_.data(), encoded, kIndexPageSize);
+    stored_header_valid_ = true;
   }
   header_modified_ = false;
 }

@@ -124,9 +124,9 @@ class TIndexFile : public TFileHandler {
   void ReadHeader();
   // Writes the header when it is modified, or always with `force`.
   void WriteHeader(bool force);
-  // Writes the modified pages of every index in offset order, one write per
-  // run of consecutive pages, then the header (always when a page was
-  // written, so that other users see the change).
+  // Writes the modified pages of every index in offset order, each only
+  // where it may have changed (TPageStore::WritePages), then the header
+  // (always when a page was written, so that other users see the change).
   void WriteBack(bool force_header = false);
   // Forgets every cached page (another user changed the file).
   void DropCachedPages();
@@ -168,6 +168,11 @@ class TIndexFile : public TFileHandler {
   int current_ = 0;
   TPageStore store_;
   std::vector<TPage*> write_back_;  // the pages of one write-back, kept for its memory
+  // The header as the file holds it (not enciphered), when known: a header
+  // is written over it, where the encoder changed it.
+  std::array<uint8_t, kIndexPageSize> stored_header_{};
+  bool stored_header_valid_ = false;
+  std::vector<TIndexHeaderEncoder::TSpan> header_spans_;
   TIndexHeaderEncoder header_encoder_;
   uint64_t generations_ = 0;
   std::array<std::unique_ptr<TIndexTree>, kIndexSlots> trees_;

@@ -118,20 +118,27 @@ void EncodeIndexHeader(const TIndexHeader& h, uint8_t* b) {
     EncodeSlot(h, i, b);
 }
 
-const uint8_t* TIndexHeaderEncoder::Encode(const TIndexHeader& header) {
+const uint8_t* TIndexHeaderEncoder::Encode(const TIndexHeader& header,
+                                           std::vector<TSpan>* changed) {
+  if (changed != nullptr) changed->clear();
   if (!valid_) {
     EncodeIndexHeader(header, bytes_.data());
     encoded_ = header.Indexes;
     valid_ = true;
+    if (changed != nullptr) changed->push_back({0, kIndexPageSize});
     return bytes_.data();
   }
   EncodeCounters(header, bytes_.data());
+  if (changed != nullptr) changed->push_back({kOffChangeCount, kOffDescriptors});
   for (int i = 0; i < kIndexSlots; ++i) {
     if (header.Indexes[i] == encoded_[i]) continue;
-    std::memset(bytes_.data() + kOffDescriptors + kDescriptorSize * i, 0, kDescriptorSize);
+    const int slot = kOffDescriptors + kDescriptorSize * i;
+    std::memset(bytes_.data() + slot, 0, kDescriptorSize);
     EncodeSlot(header, i, bytes_.data());
     encoded_[i] = header.Indexes[i];
+    if (changed != nullptr) changed->push_back({slot, slot + kDescriptorSize});
   }
+  if (changed != nullptr) changed->push_back({kOffLiveRecordCount, kOffHeaderModified + 1});
   return bytes_.data();
 }
 

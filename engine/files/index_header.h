@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace cairn {
 
@@ -57,8 +58,16 @@ void EncodeIndexHeader(const TIndexHeader& header, uint8_t* bytes);
 // EncodeIndexHeader.
 class TIndexHeaderEncoder {
  public:
-  // The 4096 bytes of `header`, valid until the next call.
-  const uint8_t* Encode(const TIndexHeader& header);
+  // A half-open span of bytes of the encoded header.
+  struct TSpan {
+    int begin;
+    int end;
+  };
+  // The 4096 bytes of `header`, valid until the next call. `changed`, when
+  // given, receives in ascending order the spans that may differ from the
+  // bytes of the call before (the whole header at the first call): the
+  // counters, and every descriptor encoded again.
+  const uint8_t* Encode(const TIndexHeader& header, std::vector<TSpan>* changed = nullptr);
 
  private:
   std::array<uint8_t, kIndexPageSize> bytes_{};

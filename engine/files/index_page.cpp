@@ -91,6 +91,8 @@ void TPage::Reuse(int32_t offset, const TPageFormat& format) {
   used_bytes_ = 0;
   modified_ = false;
   counts_only_ = false;
+  first_changed_ = 0;
+  stored_used_ = kPageEntryArea;
   pins_ = 0;
 }
 
@@ -110,17 +112,17 @@ void TPage::SetPageType(uint8_t page_type) {
     data_.swap(entries);
   }
   RecomputeUsedBytes();
-  Touch();
+  Touch(0);
 }
 
 void TPage::SetPrevPage(int32_t offset) {
   prev_page_ = offset;
-  Touch();
+  Touch(count_);
 }
 
 void TPage::SetNextPage(int32_t offset) {
   next_page_ = offset;
-  Touch();
+  Touch(count_);
 }
 
 int32_t TPage::Ref(int i) const {
@@ -134,7 +136,7 @@ int32_t TPage::Count(int i) const {
 void TPage::SetKey(int i, const uint8_t* key) {
   std::memcpy(Entry(i), key, static_cast<size_t>(format_.KeyLength));
   RecomputeUsedBytes();
-  Touch();
+  Touch(i);
 }
 
 void TPage::SetCount(int i, int32_t count) {
@@ -154,6 +156,7 @@ void TPage::SetCount(int i, int32_t count) {
     dirty_end_ = std::max(dirty_end_, at + kRefSize);
   }
   modified_ = true;
+  first_changed_ = std::min(first_changed_, i);
 }
 
 void TPage::EncodeCounts(uint8_t* bytes) const {
@@ -189,7 +192,7 @@ void TPage::Insert(int i, const uint8_t* key, int32_t ref, int32_t count) {
     int after = StoredSize(i) + (i + 1 < count_ ? StoredSize(i + 1) : 0);
     used_bytes_ += after - before;
   }
-  Touch();
+  Touch(i);
 }
 
 void TPage::Erase(int i) {
@@ -202,7 +205,7 @@ void TPage::Erase(int i) {
     int after = i < count_ ? StoredSize(i) : 0;
     used_bytes_ += after - before;
   }
-  Touch();
+  Touch(i);
 }
 
 void TPage::MoveFrom(TPage& source, int from, int n, int at) {
@@ -216,8 +219,8 @@ void TPage::MoveFrom(TPage& source, int from, int n, int at) {
   source.count_ -= n;
   RecomputeUsedBytes();
   source.RecomputeUsedBytes();
-  Touch();
-  source.Touch();
+  Touch(at);
+  source.Touch(from);
 }
 
 void TPage::Clear() {
@@ -227,7 +230,7 @@ void TPage::Clear() {
   prev_page_ = 0;
   next_page_ = 0;
   used_bytes_ = 0;
-  Touch();
+  Touch(0);
 }
 
 int32_t TPage::LeafCount() const {
@@ -286,7 +289,7 @@ bool TPage::OverfullAfterErase(int i) const {
   return used_bytes_ + after - before > kPageEntryArea;
 }
 
-bool TPage::Encode(uint8_t* bytes) const {
+bool TPage::Encode(uint8_t* bytes, int* changed_from) const {
   if (UsedBytes() > kPageEntryArea) return false;
   // Reserved header bytes and the rest of the page after the entries are
   // zero (cleared here rather than the whole page first: pages are written
@@ -301,13 +304,20 @@ bool TPage::Encode(uint8_t* bytes) const {
   if (!IsCompressedLeaf()) {
     // Kept in memory as stored.
     const size_t bytes_used = static_cast<size_t>(count_) * Stride();
+    if (changed_from != nullptr) {
+      *changed_from = kPageHeaderSize + std::min(first_changed_, count_) * Stride();
+    }
     if (bytes_used > 0) std::memcpy(out, data_.data(), bytes_used);
     out += bytes_used;
     std::memset(out, 0, static_cast<size_t>(bytes + kIndexPageSize - out));
     return true;
   }
   StoreU16(bytes + kOffPageUsedBytes, static_cast<uint16_t>(used_bytes_));
+  if (changed_from != nullptr) *changed_from = kPageHeaderSize + used_bytes_;
   for (int i = 0; i < count_; ++i) {
+    if (i == first_changed_ && changed_from != nullptr) {
+      *changed_from = static_cast<int>(out - bytes);
+    }
     const uint8_t* key = Entry(i);
     TEntryShape shape = CompressedEntryShape(format_, i > 0 ? Entry(i - 1) : nullptr, key);
     switch (format_.Compression) {
@@ -360,6 +370,7 @@ bool TPage::Decode(const uint8_t* bytes) {
     data_.resize(size);
     if (size > 0) std::memcpy(data_.data(), in, size);
     count_ = count;
+    MarkStored();
     return true;
   }
   int used = LoadU16(bytes + kOffPageUsedBytes);
@@ -367,6 +378,10 @@ bool TPage::Decode(const uint8_t* bytes) {
   const uint8_t* end = in + used;
   const int body_end = format_.HasSuffix ? k - kSuffix : k;
   data_.assign(static_cast<size_t>(count) * Stride(), 0);
+  // Whether every entry is stored as this page would store it: only then do
+  // the entries before a change keep their place when the page is written
+  // again, so that only the rest need be.
+  bool canonical = true;
   for (int i = 0; i < count; ++i) {
     uint8_t* key = Entry(i);
     if (end - in < 2) return fail();
@@ -402,10 +417,18 @@ bool TPage::Decode(const uint8_t* bytes) {
     in += r.second_end - r.second_begin;
     std::memcpy(key + k, in, kRefSize);
     in += kRefSize;
+    const TEntryShape shape = CompressedEntryShape(format_, i > 0 ? Entry(i - 1) : nullptr, key);
+    canonical = canonical && shape.p == p && shape.t == t;
   }
   if (in != end) return fail();
   count_ = count;
   RecomputeUsedBytes();
+  if (canonical && used_bytes_ == used) {
+    MarkStored();
+  } else {
+    first_changed_ = 0;
+    stored_used_ = kPageEntryArea;
+  }
   return true;
 }
 

@@ -16,6 +16,7 @@
 // that the tree knows when it must split.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -149,9 +150,11 @@ class TPage {
   bool OverfullAfterErase(int i) const;
 
   bool IsModified() const { return modified_; }
+  // The page was written (false): the file holds it as it is now.
   void SetModified(bool modified) {
     modified_ = modified;
     counts_only_ = false;
+    if (!modified) MarkStored();
   }
   // Whether the only changes since the page was read or written are branch
   // counts: the stored page then differs from the file in the bytes
@@ -162,8 +165,18 @@ class TPage {
   void EncodeCounts(uint8_t* bytes) const;
   int PinCount() const { return pins_; }
 
+  // Where the page differs from the file, once encoded: from byte
+  // `changed_from` (see Encode) to StoredEnd() or the end of its entries,
+  // whichever is further, and in its header. The entries before the first
+  // one changed since the page was read or written are stored as they were;
+  // so is everything after the longer of the two lists of entries (zeros).
+  // A page the file has never held counts as changed from its first entry.
+  int StoredEnd() const { return kPageHeaderSize + stored_used_; }
+
   // Encodes the page into `bytes` (4096). False when it does not fit.
-  bool Encode(uint8_t* bytes) const;
+  // `changed_from`, when given, receives the offset in the page of the first
+  // entry that may differ from the file (the end of the entries when none).
+  bool Encode(uint8_t* bytes, int* changed_from = nullptr) const;
   // Replaces the page's contents by the stored page `bytes`. False when the
   // bytes are not a well-formed page of this format (the page is then empty).
   bool Decode(const uint8_t* bytes);
@@ -180,10 +193,17 @@ class TPage {
   // Stored size of entry i after its predecessor on this page.
   int StoredSize(int i) const;
   void RecomputeUsedBytes();
-  // Any change but a count.
-  void Touch() {
+  // Any change but a count, to entries `from` on (EntryCount(): to the
+  // header alone).
+  void Touch(int from) {
     modified_ = true;
     counts_only_ = false;
+    first_changed_ = std::min(first_changed_, from);
+  }
+  // The file holds the page as it is now.
+  void MarkStored() {
+    first_changed_ = kNothingChanged;
+    stored_used_ = UsedBytes();
   }
 
   int32_t offset_;
@@ -198,6 +218,15 @@ class TPage {
   bool counts_only_ = false;
   int dirty_begin_ = 0;
   int dirty_end_ = 0;
+  // Entries before this one are stored in the file as they are now (for a
+  // compressed leaf an entry's stored form depends on the entry before it,
+  // so a change of entry i may change the stored form of every entry after
+  // it, never of one before).
+  static constexpr int kNothingChanged = 1 << 30;
+  int first_changed_ = 0;
+  // The bytes of entries the file holds for this page; all of the entry
+  // area while unknown.
+  int stored_used_ = kPageEntryArea;
   int pins_ = 0;
 };
 

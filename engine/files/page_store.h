@@ -47,6 +47,12 @@ class TPageStore {
   // The bytes of the copy of the page at `offset`; a new copy, to be
   // filled, when there is none.
   uint8_t* CopyOf(int32_t offset);
+  void EncodeOrRaise(const TPage& page, uint8_t* bytes, int* changed_from = nullptr) const;
+  // Writes a page whose `copy` holds the bytes the file holds over that
+  // copy, and brings the copy up to date: its counts only (a page may have
+  // no copy then), or what may have changed of it.
+  void WriteCounts(const TPage& page, uint8_t* copy);
+  void WriteOverCopy(const TPage& page, uint8_t* copy);
 
   TFileHandler& file_;
   bool encrypted_ = false;

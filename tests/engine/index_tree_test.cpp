@@ -383,6 +383,12 @@ TEST_F(IndexTreeTest, AnEraseThatOverfillsACompressedLeafSplitsIt) {
   EXPECT_NO_THROW(file_.WriteBack());
 }
 
+std::vector<uint8_t> ReadWholeFile(TFileHandler& file) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
+  file.ReadAt(0, bytes.data(), bytes.size());
+  return bytes;
+}
+
 // Records where each write lands.
 class TRecordingIndexFile : public TIndexFile {
  public:
@@ -393,7 +399,7 @@ class TRecordingIndexFile : public TIndexFile {
   std::vector<std::pair<int64_t, size_t>> writes;
 };
 
-TEST_F(IndexTreeTest, WriteBackWritesRunsInOffsetOrderThenTheHeader) {
+TEST_F(IndexTreeTest, WriteBackWritesWhatChangedOfEachPageInOffsetOrderThenOfTheHeader) {
   TRecordingIndexFile file;
   CreateIndexFile(file, "runs", MakeHeader(RawDescriptor("", 200, 0)));
   TIndexTree& tree = file.Tree(0);
@@ -405,22 +411,49 @@ TEST_F(IndexTreeTest, WriteBackWritesRunsInOffsetOrderThenTheHeader) {
     tree.Delete(IntKey(200, v).data());
   size_t modified = ModifiedPagesOf(tree.Cache()).size();
   ASSERT_GE(modified, 3u);
+  std::vector<uint8_t> before = ReadWholeFile(file);
   file.writes.clear();
   file.WriteBack();
   ASSERT_GE(file.writes.size(), 2u);
-  EXPECT_EQ(file.writes.back(), std::make_pair(int64_t{0}, size_t{kIndexPageSize}));
-  size_t pages = 0;
-  for (size_t i = 0; i + 1 < file.writes.size(); ++i) {
-    pages += file.writes[i].second / kIndexPageSize;
-    if (i > 0) {
-      // Ascending and never adjacent: adjacent runs would be one write.
-      int64_t previous_end =
-          file.writes[i - 1].first + static_cast<int64_t>(file.writes[i - 1].second);
-      EXPECT_GT(file.writes[i].first, previous_end);
-    }
+  // The header comes last, in page 0, and as far less than a page: its
+  // counters, not its descriptors.
+  size_t header_writes = 0;
+  size_t header_bytes = 0;
+  while (header_writes < file.writes.size() &&
+         file.writes[file.writes.size() - 1 - header_writes].first < kIndexPageSize) {
+    header_bytes += file.writes[file.writes.size() - 1 - header_writes].second;
+    ++header_writes;
   }
-  EXPECT_EQ(pages, modified);
+  EXPECT_GE(header_writes, 1u);
+  EXPECT_LT(header_bytes, size_t{kIndexPageSize} / 2);
+  std::set<int64_t> pages;
+  size_t bytes = 0;
+  for (size_t i = 0; i + header_writes < file.writes.size(); ++i) {
+    const auto [offset, count] = file.writes[i];
+    // Each write stays within one page, after the writes before it.
+    EXPECT_EQ(offset / kIndexPageSize, (offset + int64_t(count) - 1) / kIndexPageSize);
+    if (i > 0) EXPECT_GE(offset, file.writes[i - 1].first + int64_t(file.writes[i - 1].second));
+    pages.insert(offset / kIndexPageSize);
+    bytes += count;
+  }
+  EXPECT_EQ(pages.size(), modified);
+  // A delete moves the entries after it, not the page's whole contents.
+  EXPECT_LT(bytes, modified * kIndexPageSize);
   EXPECT_TRUE(ModifiedPagesOf(tree.Cache()).empty());
+  // What was not written is what the pages held: the tree reads back whole.
+  std::vector<uint8_t> after = ReadWholeFile(file);
+  EXPECT_NE(before, after);
+  // The header as the file holds it is the whole header as held in memory.
+  std::array<uint8_t, kIndexPageSize> expected;
+  EncodeIndexHeader(file.Header(), expected.data());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), after.begin()));
+  file.ReadHeader();
+  for (uint32_t v = 0; v < 400; ++v) {
+    bool deleted = v == 5 || v == 6 || v == 200 || v == 390;
+    EXPECT_EQ(tree.FindExact(IntKey(200, v).data()), !deleted) << v;
+  }
+  TTreeShape shape;
+  EXPECT_EQ(CheckTree(tree, &shape), "");
 }
 
 TEST_F(IndexTreeTest, EncryptedPagesAreEachTheirOwnStream) {
