@@ -9,8 +9,11 @@
 //   E                      the change begun last has returned
 //   F CODE                 it failed with engine error CODE (the writer ends)
 //
-// Arguments: TABLE LOG SEED. The log is appended to with plain writes, which
-// a killed process cannot lose.
+// Arguments: TABLE LOG SEED [CODE_BASE]. The log is appended to with plain
+// writes, which a killed process cannot lose. Writers that share a table
+// each get a CODE_BASE of their own (a multiple of 10,000,000, 0 when not
+// given): each inserts Codes above its base and changes only its own
+// records.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -46,10 +49,12 @@ class TLog {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: crash_writer TABLE LOG SEED\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: crash_writer TABLE LOG SEED [CODE_BASE]\n");
     return 2;
   }
+  constexpr int32_t kCodeRange = 10000000;
+  const int32_t code_base = argc == 5 ? std::stoi(argv[4]) : 0;
   TEngineScope engine;
   TLog log(argv[2]);
   std::mt19937 random(static_cast<uint32_t>(std::stoul(argv[3])));
@@ -59,12 +64,13 @@ int main(int argc, char** argv) {
     table.OpenTable();
     // The live records, by physical number and Code.
     std::vector<std::pair<int32_t, int32_t>> live;
-    int32_t next_code = 1;
+    int32_t next_code = code_base + 1;
     std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
     for (int32_t n = 1; n <= table.PhysicalRecordCount(); ++n) {
       table.ReadRecord(n, record.data());
       if (RecordIsDeleted(record.data())) continue;
       int32_t code = testing::SampleCode(table, n);
+      if (code < code_base || code >= code_base + kCodeRange) continue;
       live.emplace_back(n, code);
       next_code = std::max(next_code, code + 1);
     }

@@ -1,15 +1,18 @@
-// Crash safety: a writer process (tests/probes/crash_writer.cpp) inserts,
-// edits and deletes records with BLOB values and is killed with SIGKILL at
-// random moments, many times over one table. After every kill the table
-// must open, or open after `cairn repair`; every change that had returned
-// before the kill must be there, BLOB included; `cairn verify` must be clean
-// once repaired. The one change under way when the kill came may or may not
-// have happened.
+// Crash safety: two writer processes (tests/probes/crash_writer.cpp) insert,
+// edit and delete records with BLOB values in one table, each its own, and
+// are killed with SIGKILL at random moments, a hundred times and more, while
+// a third process checks the table with `cairn verify` again and again.
+// After every kill, with no repair, the table must open and verify clean;
+// every change that had returned before the kill must be there, BLOB
+// included; and the change under way in each killed writer must be there
+// whole or not at all. Every check made meanwhile must have been clean too:
+// no reader ever sees part of a change.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -102,78 +105,115 @@ tool::TRunResult Cairn(const std::string& command, const std::string& table) {
   return tool::RunProgram({CAIRN_TOOL_PATH, command, table});
 }
 
-TEST(CrashSafetyTest, AKilledWriterLosesNoChangeThatHadReturned) {
+pid_t StartWriter(const std::string& table, const std::string& log, int seed, int code_base) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string seed_text = std::to_string(seed);
+    std::string base_text = std::to_string(code_base);
+    execl(CRASH_WRITER_PATH, CRASH_WRITER_PATH, table.c_str(), log.c_str(), seed_text.c_str(),
+          base_text.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// `cairn verify` on the table, again and again until stopped, as another
+// user reading it would: each check must be clean.
+class TVerifyLoop {
+ public:
+  explicit TVerifyLoop(std::string table) : table_(std::move(table)), thread_([this] { Run(); }) {}
+  ~TVerifyLoop() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  int Checks() const { return checks_; }
+  const std::vector<std::string>& Failures() const { return failures_; }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      tool::TRunResult verified = Cairn("verify", table_);
+      ++checks_;
+      if (verified.exit_status != 0) failures_.push_back(verified.out + verified.err);
+    }
+  }
+
+  std::string table_;
+  std::atomic<bool> stop_ = false;
+  int checks_ = 0;
+  std::vector<std::string> failures_;
+  std::thread thread_;
+};
+
+TEST(CrashSafetyTest, KilledWritersLeaveEveryChangeWholeAndReadersNeverSeeHalfOfOne) {
   TEngineScope engine;
   testing::TTempDir dir;
   const std::string table = dir.File("crash");
-  const std::string log = dir.File("writer.log");
   CreateTable(table, testing::SampleDefinition());
+  constexpr int kWriters = 2;
+  constexpr int kKills = 100;
+  std::vector<std::string> logs;
+  for (int w = 0; w < kWriters; ++w)
+    logs.push_back(dir.File("writer" + std::to_string(w) + ".log"));
   Model model;
-  std::mt19937 random(20261212);
-  constexpr int kKills = 60;
-  int opened = 0, opened_stale = 0, repaired = 0;
-  for (int kill_no = 0; kill_no < kKills; ++kill_no) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      std::string seed = std::to_string(kill_no);
-      execl(CRASH_WRITER_PATH, CRASH_WRITER_PATH, table.c_str(), log.c_str(), seed.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
+  std::mt19937 random(20261214);
+  TVerifyLoop reader(table);
+  int kills = 0, whole = 0, none = 0;
+  for (int round = 0; kills < kKills; ++round) {
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w)
+      writers.push_back(StartWriter(table, logs[size_t(w)], round * kWriters + w, w * 10000000));
+    // Each writer dies at a moment of its own, often while the other is in
+    // the middle of a change.
+    for (pid_t pid : writers) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 200));
+      kill(pid, SIGKILL);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 250));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, status " << status;
+    for (pid_t pid : writers) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "a writer ended by itself, status " << status;
+      ++kills;
+    }
 
-    std::optional<TChange> pending = ReadLog(log, model);
-
-    bool opens = Opens(table);
+    std::vector<std::optional<TChange>> pending;
+    for (const std::string& log : logs)
+      pending.push_back(ReadLog(log, model));
+    ASSERT_TRUE(Opens(table)) << "round " << round;
     tool::TRunResult verified = Cairn("verify", table);
-    bool clean = verified.exit_status == 0;
-    std::string story = "kill " + std::to_string(kill_no) + (opens ? " opened" : " did not open") +
-                        (clean ? ", clean" : ", not clean:\n" + verified.out) +
-                        (pending ? std::string("; under way: ") + pending->kind + " " +
-                                       std::to_string(pending->code)
-                                 : std::string("; nothing under way"));
-    if (!opens || !clean) {
-      tool::TRunResult repair = Cairn("repair", table);
-      story += "\nrepair:\n" + repair.out;
-      ASSERT_EQ(repair.exit_status, 0) << "kill " << kill_no << ": " << repair.err;
-      ASSERT_TRUE(Opens(table)) << "kill " << kill_no;
-      tool::TRunResult verify = Cairn("verify", table);
-      ASSERT_EQ(verify.exit_status, 0) << "kill " << kill_no << ":\n" << verify.out << repair.out;
-    }
-    (opens ? (clean ? opened : opened_stale) : repaired) += 1;
+    ASSERT_EQ(verified.exit_status, 0) << "round " << round << ":\n" << verified.out;
 
     Model found = ReadTable(table);
-    // The change under way may have happened, or not, or in part: records
-    // reach the file before their BLOB blocks, so an insert or edit cut
-    // short can leave the record with a shorter or no memo.
-    if (pending) {
-      auto it = found.find(pending->code);
-      if (it == found.end()) {
-        model.erase(pending->code);
+    for (const std::optional<TChange>& change : pending) {
+      if (!change) continue;
+      // All or nothing: the record as the change left it, or as it was.
+      std::optional<std::string> before;
+      if (model.contains(change->code)) before = model[change->code];
+      std::optional<std::string> after;
+      if (change->kind != 'D') after = change->memo;
+      std::optional<std::string> seen;
+      if (found.contains(change->code)) seen = found[change->code];
+      ASSERT_TRUE(seen == before || seen == after)
+          << "round " << round << ": the change under way to Code " << change->code
+          << " is there in part";
+      (seen == after ? whole : none) += 1;
+      if (seen) {
+        model[change->code] = *seen;
       } else {
-        model[pending->code] = it->second;
+        model.erase(change->code);
       }
     }
-    for (const auto& [code, memo] : found) {
-      ASSERT_TRUE(model.contains(code))
-          << "kill " << kill_no << ": Code " << code << " was never inserted";
-    }
-    for (const auto& [code, memo] : model) {
-      auto it = found.find(code);
-      ASSERT_NE(it, found.end()) << "Code " << code << " is lost; " << story;
-      ASSERT_EQ(it->second, memo) << "the memo of Code " << code << "; " << story;
-    }
+    ASSERT_EQ(found, model) << "round " << round;
   }
+  reader.Stop();
+  EXPECT_EQ(reader.Failures(), std::vector<std::string>{});
   std::printf(
-      "kills %d: opened and clean %d, opened but not clean %d, repaired to open %d; "
-      "%zu records at the end\n",
-      kKills, opened, opened_stale, repaired, model.size());
+      "kills %d: every table clean without repair; changes under way whole %d, not made %d; "
+      "%d checks by the reader meanwhile, %zu records at the end\n",
+      kills, whole, none, reader.Checks(), model.size());
   EXPECT_GT(model.size(), 0u);
+  EXPECT_GT(reader.Checks(), 10);
 }
 
 }  // namespace
