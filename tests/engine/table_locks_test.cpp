@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "engine/core/cairn_error.h"
 #include "engine/core/file_session.h"
@@ -89,6 +91,48 @@ TEST_F(TableLocksTest, ARecordHeldByAnotherProcessIsTriedRetryCountPlusOneTimes)
   EXPECT_NO_THROW(table->LockRecord(1));
   // Now the probe is the one that waits.
   EXPECT_EQ(probe->Ask("lock 1"), "error 10258");
+}
+
+// The processor time this process has used, in seconds.
+double ProcessorSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A writer waiting for the write lock, or a cursor for a record lock, sleeps
+// between its attempts: on a machine of few cores, a waiter that spun would
+// take the processor from the process it waits for.
+TEST_F(TableLocksTest, WaitsForAnotherProcessesLocksSleepInsteadOfSpinning) {
+  auto probe = Probe();
+  auto table = Open();
+  ASSERT_EQ(probe->Ask("lock 1"), "ok");
+  probe->WriteLine("hold 1200");
+  ASSERT_EQ(probe->ReadLine(), "holding");
+  double wall = WallSeconds();
+  double processor = ProcessorSeconds();
+  // The write lock's data part is held: the insert waits for it.
+  Insert(*table, "second");
+  double waited = WallSeconds() - wall;
+  double used = ProcessorSeconds() - processor;
+  EXPECT_GT(waited, 0.8);
+  EXPECT_LT(used, waited / 4) << "the wait for the write lock spun";
+  EXPECT_EQ(probe->ReadLine(), "ok");
+
+  // Record 1 stays held: 15 retries 100 ms apart, then 10258.
+  table->LockSettings().LockRetryCount = 15;
+  table->LockSettings().LockWaitTime = 100;
+  wall = WallSeconds();
+  processor = ProcessorSeconds();
+  EXPECT_EQ(ErrorCodeOf([&] { table->LockRecord(1); }), kErrRecordInUse);
+  waited = WallSeconds() - wall;
+  used = ProcessorSeconds() - processor;
+  EXPECT_GT(waited, 1.5);
+  EXPECT_LT(used, waited / 4) << "the wait for the record lock spun";
 }
 
 TEST_F(TableLocksTest, TwoCursorsOfOneProcessExcludeEachOther) {

@@ -11,6 +11,8 @@
 //   refresh       change detection now                 -> "changed 0|1"
 //   wait MS       the table's LockWaitTime             -> "ok"
 //   sleep MS      pause before the next command        -> "ok"
+//   hold MS       hold the table's write lock for MS   -> "holding", then "ok"
+//                 milliseconds
 //
 // The table path is the only argument. The probe ends when its input ends.
 #include <chrono>
@@ -71,6 +73,14 @@ int main(int argc, char** argv) {
         int ms = 0;
         words >> ms;
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::cout << "ok" << std::endl;
+      } else if (command == "hold") {
+        int ms = 0;
+        words >> ms;
+        table.RunUnderWriteLock([&] {
+          std::cout << "holding" << std::endl;
+          std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        });
         std::cout << "ok" << std::endl;
       } else if (command == "count") {
         table.Refresh();

@@ -28,6 +28,8 @@ class TChildProcess {
   void CloseInput();
   // Waits for the child and returns its exit status (-1 when killed).
   int Wait();
+  // Ends the child at once (SIGKILL), as a crash or a power cut would.
+  void Kill();
 
  private:
   pid_t pid_ = -1;

@@ -6,15 +6,23 @@
 // under the record's lock, so the edits of one record are totally ordered
 // and the expected final content is, per record, the value of its highest
 // version (or nothing after a delete). A lost update shows as a mismatch.
+//
+// With --kills, workers are killed (SIGKILL) at random moments and replaced.
+// Each worker logs a change before it posts it too ("pending ..."), so that
+// the change a killed worker had under way is known: it must be in the
+// table whole, or not at all.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/cairn_error.h"
 #include "engine/core/file_system.h"
@@ -140,17 +148,23 @@ class TStressWorker {
     table_.FieldByName("Memo").SetAsString(memo_);
   }
 
-  void Log(const char* what) {
-    log_ << what << " " << table_.FieldByName("ID").AsInteger() << " "
-         << table_.FieldByName("Version").AsInteger() << " " << Fnv1a(memo_) << " " << memo_.size()
-         << " " << table_.FieldByName("Value").AsString() << "\n";
+  void LogRow(const std::string& what, int64_t id) {
+    log_ << what << " " << id << " " << table_.FieldByName("Version").AsInteger() << " "
+         << Fnv1a(memo_) << " " << memo_.size() << " " << table_.FieldByName("Value").AsString()
+         << "\n";
     log_.flush();
+  }
+
+  void Log(const char* what) {
+    LogRow(what, table_.FieldByName("ID").AsInteger());
     ++stats_.operations;
   }
 
   void Insert() {
     table_.Append();
     WriteRow(0);
+    // The ID comes with the post: an insert under way is known by its row.
+    LogRow("pending insert", 0);
     table_.Post();
     Log("insert");
   }
@@ -163,6 +177,8 @@ class TStressWorker {
     try {
       if (remove) {
         int64_t id = table_.FieldByName("ID").AsInteger();
+        log_ << "pending delete " << id << "\n";
+        log_.flush();
         table_.Delete();
         log_ << "delete " << id << "\n";
         log_.flush();
@@ -170,6 +186,7 @@ class TStressWorker {
       } else {
         table_.Edit();
         WriteRow(table_.FieldByName("Version").AsInteger() + 1);
+        LogRow("pending edit", table_.FieldByName("ID").AsInteger());
         table_.Post();
         Log("edit");
       }
@@ -191,6 +208,58 @@ class TStressWorker {
   std::string memo_;
   TWorkerStats stats_;
 };
+
+void ReadRow(std::istream& words, TRow& row) {
+  words >> row.version >> row.memo_hash >> row.memo_length;
+  std::getline(words >> std::ws, row.value);
+}
+
+bool SameRow(const TRow& a, const TRow& b) {
+  return a.version == b.version && a.value == b.value && a.memo_hash == b.memo_hash;
+}
+
+// A change a killed worker had under way: "insert" (id 0: not known yet),
+// "edit" or "delete", and the row it would leave.
+struct TPendingChange {
+  std::string what;
+  int64_t id = 0;
+  TRow row;
+};
+
+// Each change under way may be in the table, whole, or not at all:
+// `expected` takes those that are. Returns how many are there in part.
+int AcceptChangesUnderWay(const std::vector<TPendingChange>& under_way,
+                          const std::map<int64_t, TRow>& actual,
+                          std::map<int64_t, TRow>& expected) {
+  int partial = 0;
+  for (const TPendingChange& change : under_way) {
+    if (change.what == "delete") {
+      if (actual.count(change.id) == 0) expected.erase(change.id);
+      continue;
+    }
+    if (change.what == "edit") {
+      auto found = actual.find(change.id);
+      auto old = expected.find(change.id);
+      if (found == actual.end() || old == expected.end()) continue;
+      if (SameRow(found->second, change.row) && old->second.version < change.row.version) {
+        expected[change.id] = change.row;
+      } else if (found->second.version == change.row.version &&
+                 !SameRow(found->second, change.row) && old->second.version < change.row.version) {
+        std::cerr << "record " << change.id << " holds part of an edit under way\n";
+        ++partial;
+      }
+      continue;
+    }
+    // An insert: one record nobody logged, that holds the row whole.
+    for (const auto& [id, row] : actual) {
+      if (expected.count(id) == 0 && SameRow(row, change.row)) {
+        expected[id] = row;
+        break;
+      }
+    }
+  }
+  return partial;
+}
 
 double ParseSeconds(const TCommandLine& command_line) {
   try {
@@ -216,20 +285,25 @@ int StressWorkerCommand(const TArgs& args) {
 }
 
 int StressCommand(const TArgs& args) {
-  TCommandLine command_line(
-      args,
-      TableOptions({{"--procs", true, false}, {"--seconds", true, false}, {"--seed", true, false}}),
-      1, 1);
+  TCommandLine command_line(args,
+                            TableOptions({{"--procs", true, false},
+                                          {"--seconds", true, false},
+                                          {"--seed", true, false},
+                                          {"--kills", true, false}}),
+                            1, 1);
   const std::string& path = command_line.Positional()[0];
   int procs = 0;
   uint32_t seed = 0;
+  int kills = 0;
   try {
     procs = std::stoi(command_line.Value("--procs", "4"));
     seed = static_cast<uint32_t>(std::stoul(command_line.Value("--seed", "1")));
+    kills = std::stoi(command_line.Value("--kills", "0"));
   } catch (const std::exception&) {
-    UsageError("--procs and --seed need numbers");
+    UsageError("--procs, --seed and --kills need numbers");
   }
   if (procs < 1 || procs > 64) UsageError("--procs must be 1 to 64");
+  if (kills < 0 || kills > 100000) UsageError("--kills must be 0 to 100000");
   double seconds = ParseSeconds(command_line);
 
   TFileSystem& fs = TFileSystem::Current();
@@ -250,17 +324,37 @@ int StressCommand(const TArgs& args) {
     table.Close();
   }
 
-  // The workers: this program again, one process each.
+  // The workers: this program again, one process each; a killed one is
+  // replaced by a new one with a log of its own.
   std::string logs = ComposeTableFileName(path, "") + ".stress";
   std::vector<std::unique_ptr<TChildProcess>> workers;
+  int next_log = 0;
   auto started = TClock::now();
-  for (int k = 0; k < procs; ++k) {
-    workers.push_back(std::make_unique<TChildProcess>(std::vector<std::string>{
-        SelfPath(), "stress-worker", path, "--seconds", std::to_string(seconds), "--seed",
+  auto start_worker = [&](double run_seconds) {
+    const int k = next_log++;
+    return std::make_unique<TChildProcess>(std::vector<std::string>{
+        SelfPath(), "stress-worker", path, "--seconds", std::to_string(run_seconds), "--seed",
         std::to_string(seed + static_cast<uint32_t>(k)), "--log",
-        logs + std::to_string(k) + ".log"}));
-  }
+        logs + std::to_string(k) + ".log"});
+  };
+  for (int k = 0; k < procs; ++k)
+    workers.push_back(start_worker(seconds));
   bool workers_ok = true;
+  std::mt19937 killer(seed ^ 0x5EED5EEDu);
+  std::vector<double> kill_times;
+  for (int i = 0; i < kills; ++i)
+    kill_times.push_back(seconds * (0.05 + 0.85 * (killer() % 10000) / 10000.0));
+  std::sort(kill_times.begin(), kill_times.end());
+  for (double at : kill_times) {
+    std::this_thread::sleep_until(
+        started + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(at)));
+    std::unique_ptr<TChildProcess>& victim = workers[killer() % workers.size()];
+    victim->Kill();
+    victim->CloseInput();
+    victim->ReadAll();
+    victim->Wait();
+    victim = start_worker(std::max(0.1, seconds - at));
+  }
   for (auto& worker : workers) {
     worker->CloseInput();
     std::string output = worker->ReadAll();
@@ -274,12 +368,15 @@ int StressCommand(const TArgs& args) {
   // What the workers committed. The logs of different workers are read one
   // after the other, so the events of one record are not in time order:
   // inserts and the highest version of each record decide, deletes are final.
+  // A log that ends with a pending change is that of a killed worker.
   TWorkerStats total;
   std::map<int64_t, TRow> changed;
   std::vector<int64_t> deleted;
-  for (int k = 0; k < procs; ++k) {
+  std::vector<TPendingChange> under_way;
+  for (int k = 0; k < next_log; ++k) {
     std::string log_name = logs + std::to_string(k) + ".log";
     std::ifstream log(log_name);
+    std::optional<TPendingChange> pending;
     for (std::string line; std::getline(log, line);) {
       std::istringstream words(line);
       std::string what;
@@ -292,6 +389,15 @@ int StressCommand(const TArgs& args) {
         total.lock_failures += s.lock_failures;
         continue;
       }
+      if (what == "pending") {
+        // A change that failed is followed by the next one's line.
+        TPendingChange change;
+        words >> change.what >> change.id;
+        if (change.what != "delete") ReadRow(words, change.row);
+        pending = change;
+        continue;
+      }
+      pending.reset();
       int64_t id = 0;
       words >> id;
       if (what == "delete") {
@@ -299,11 +405,11 @@ int StressCommand(const TArgs& args) {
         continue;
       }
       TRow row;
-      words >> row.version >> row.memo_hash >> row.memo_length;
-      std::getline(words >> std::ws, row.value);
+      ReadRow(words, row);
       auto it = changed.find(id);
       if (it == changed.end() || row.version > it->second.version) changed[id] = row;
     }
+    if (pending) under_way.push_back(*pending);
     std::remove(log_name.c_str());
   }
   for (const auto& [id, row] : changed) {
@@ -318,7 +424,8 @@ int StressCommand(const TArgs& args) {
   table.Open();
   std::map<int64_t, TRow> actual = ReadContent(table);
   table.Close();
-  int differences = 0;
+  int partial = AcceptChangesUnderWay(under_way, actual, expected);
+  int differences = partial;
   for (const auto& [id, row] : expected) {
     auto it = actual.find(id);
     if (it == actual.end()) {
@@ -347,10 +454,10 @@ int StressCommand(const TArgs& args) {
   if (total.operations == 0) std::cerr << "the workers committed no operation\n";
 
   std::printf(
-      "{\"processes\":%d,\"seconds\":%.1f,\"operations\":%lld,\"lock_waits\":%lld,"
-      "\"lock_retries_10258\":%lld,\"throughput\":%.1f,\"records\":%zu,\"differences\":%d,"
-      "\"structure_problems\":%zu}\n",
-      procs, elapsed, static_cast<long long>(total.operations),
+      "{\"processes\":%d,\"seconds\":%.1f,\"kills\":%d,\"operations\":%lld,"
+      "\"lock_waits\":%lld,\"lock_retries_10258\":%lld,\"throughput\":%.1f,\"records\":%zu,"
+      "\"differences\":%d,\"structure_problems\":%zu}\n",
+      procs, elapsed, kills, static_cast<long long>(total.operations),
       static_cast<long long>(total.lock_waits), static_cast<long long>(total.lock_failures),
       elapsed > 0 ? static_cast<double>(total.operations) / elapsed : 0.0, actual.size(),
       differences, problems.size());
