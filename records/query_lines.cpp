@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ui/engine_text.h"
+#include "ui/whole_file.h"
 
 namespace ombrel {
 namespace {
@@ -57,9 +58,7 @@ QString QueryFilterText(const QStringList& lines) {
 }
 
 void SaveQueryFile(const QString& path, const QStringList& lines) {
-  QFile file(path);
-  QByteArray bytes = QByteArray::fromStdString(ToEngine(QueryFilterText(lines)));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+  if (!WriteWholeFile(path, QByteArray::fromStdString(ToEngine(QueryFilterText(lines))))) {
     throw std::runtime_error(("Cannot create file " + path).toStdString());
   }
 }

@@ -10,6 +10,7 @@
 #include "ui/application.h"
 #include "ui/dialog_service.h"
 #include "ui/engine_text.h"
+#include "ui/whole_file.h"
 #include "users/run_values.h"
 
 namespace ombrel {
@@ -80,10 +81,9 @@ QString ReadLastUser() {
 }
 
 void WriteLastUser(const QString& name) {
-  QFile file(RunValues().progpath + QStringLiteral("user.txt"));
-  QByteArray line = name.toLocal8Bit() + "\r\n";
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(line) != line.size()) {
-    throw std::runtime_error(("Unable to write to " + file.fileName()).toStdString());
+  const QString path = RunValues().progpath + QStringLiteral("user.txt");
+  if (!WriteWholeFile(path, name.toLocal8Bit() + "\r\n")) {
+    throw std::runtime_error(("Unable to write to " + path).toStdString());
   }
 }
 
