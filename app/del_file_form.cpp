@@ -50,11 +50,13 @@ void Tdelfileform::flDblClick() {
     return;
   }
   // The three deletions are independent; what could not be deleted stays
-  // in the list.
+  // in the list. The log's journal goes with them: it holds no change of a
+  // log nobody has open.
   QString base = path.left(path.size() - 3);
   RemoveFileAnyCase(path);
   RemoveFileAnyCase(base + QStringLiteral("blb"));
   RemoveFileAnyCase(base + QStringLiteral("idx"));
+  RemoveFileAnyCase(base + QStringLiteral("jnl"));
   fl_->Update();
 }
 

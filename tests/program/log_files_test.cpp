@@ -80,7 +80,7 @@ TEST_F(LogFilesTest, TheNameOfAnExistingLogInAnyLetterCaseIsRefusedAndTheLogKept
   EXPECT_EQ(Dialogs().MessageTexts(),
             QStringList{QStringLiteral("A log named PLANS already exists.  Choose another name.")});
   EXPECT_EQ(DataFiles(), (QStringList{QStringLiteral("Plans.blb"), QStringLiteral("Plans.dat"),
-                                      QStringLiteral("Plans.idx")}));
+                                      QStringLiteral("Plans.idx"), QStringLiteral("Plans.JNL")}));
   EXPECT_EQ(cairn::testing::ReadBytes((data_ + QStringLiteral("/Plans.dat")).toStdString()),
             before);
 }
@@ -158,7 +158,8 @@ TEST_F(LogFilesTest, CloseCurrentAndDeleteLogLeaveNoLogOpen) {
       [](QDialog& dialog) { Click(static_cast<Tdelfileform&>(dialog).CloseButton()); });
   Main().Action(QStringLiteral("DeleteLog1"))->trigger();
   EXPECT_FALSE(Main().table1().Active());
-  EXPECT_EQ(DataFiles().size(), 3);
+  // The log's three files and the journal its opening made.
+  EXPECT_EQ(DataFiles().size(), 4);
 }
 
 TEST_F(LogFilesTest, DeletingALogRemovesItsThreeFilesAfterTheConfirmation) {
@@ -191,8 +192,9 @@ TEST_F(LogFilesTest, DeletingALogRemovesItsThreeFilesAfterTheConfirmation) {
   EXPECT_EQ(Dialogs().Messages()[0].text,
             QStringLiteral("Delete ") + data_ + QStringLiteral("/Gone.DAT?"));
   EXPECT_EQ(Dialogs().Messages()[0].buttons, mbYes | mbNo);
+  // The deleted log's journal went with it.
   EXPECT_EQ(DataFiles(), (QStringList{QStringLiteral("Keep.blb"), QStringLiteral("Keep.dat"),
-                                      QStringLiteral("Keep.idx")}));
+                                      QStringLiteral("Keep.idx"), QStringLiteral("Keep.JNL")}));
   EXPECT_EQ(ListedLogs(), QStringList{QStringLiteral("Keep.dat")});
   // The box keeps its state for the next use within the run.
   Dialogs().QueueModal([](QDialog& dialog) {
