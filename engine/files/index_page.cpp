@@ -360,6 +360,9 @@ bool TPage::Decode(const uint8_t* bytes) {
     data_.clear();
     count_ = 0;
     used_bytes_ = 0;
+    // Nothing is known of how the file holds the page.
+    first_changed_ = 0;
+    stored_used_ = kPageEntryArea;
     return false;
   };
   if (page_type_ > kRootLeafPage || count < 0) return fail();
