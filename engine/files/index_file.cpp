@@ -62,6 +62,9 @@ void TIndexFile::ReadHeader() {
   stored_header_valid_ = !encrypted_;
   if (encrypted_) Cipher(bytes.data(), bytes.size(), kRecordCipher);
   header_ = DecodeIndexHeader(bytes.data());
+  // The next header written differs from this one, not from the last one
+  // this cursor wrote: another user may have written since.
+  header_encoder_.Adopt(bytes.data(), header_);
   DropCachedPages();
   if (header_.FormatVersion != 3) Raise(kErrWrongVersion);
   // Descriptors 1 ... SecondaryIndexCount must be slots below 31.

@@ -142,6 +142,12 @@ const uint8_t* TIndexHeaderEncoder::Encode(const TIndexHeader& header,
   return bytes_.data();
 }
 
+void TIndexHeaderEncoder::Adopt(const uint8_t* bytes, const TIndexHeader& header) {
+  std::memcpy(bytes_.data(), bytes, kIndexPageSize);
+  encoded_ = header.Indexes;
+  valid_ = true;
+}
+
 TIndexDescriptor SysDeletedDescriptor() {
   TIndexDescriptor d;
   d.IndexName = kSysDeletedName;

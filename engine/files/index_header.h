@@ -68,6 +68,12 @@ class TIndexHeaderEncoder {
   // bytes of the call before (the whole header at the first call): the
   // counters, and every descriptor encoded again.
   const uint8_t* Encode(const TIndexHeader& header, std::vector<TSpan>* changed = nullptr);
+  // Takes `bytes`, the header as the file holds it, decoded as `header`, for
+  // the bytes of the call before: the spans the next call gives are then
+  // those that may differ from the file. Without this, a descriptor that
+  // another user changed in the file and this one changed back would look
+  // unchanged.
+  void Adopt(const uint8_t* bytes, const TIndexHeader& header);
 
  private:
   std::array<uint8_t, kIndexPageSize> bytes_{};

@@ -81,5 +81,45 @@ TEST(IndexHeaderEncoderTest, EachHeaderOfASeriesIsEncodedAsOnItsOwn) {
   }
 }
 
+// A file's header is written only in the spans the encoder gives. Applied to
+// what the file held, they must give the whole new header, also when
+// another user wrote the header between two of this one's: a descriptor
+// changed back to what this one wrote last is no change for the encoder
+// unless it learned what the file held meanwhile.
+TEST(IndexHeaderEncoderTest, TheChangedSpansMakeTheFileTheWholeHeaderAfterAnotherUsersWrite) {
+  TIndexHeader ours;
+  ours.Indexes[0] = Descriptor("", 4, 4096);
+  ours.Indexes[kSysDeletedIndex] = SysDeletedDescriptor();
+  ours.Indexes[kSysDeletedIndex].FirstFreePage = 8192;
+  TIndexHeaderEncoder encoder;
+  std::vector<TIndexHeaderEncoder::TSpan> spans;
+  const uint8_t* encoded = encoder.Encode(ours, &spans);
+  std::vector<uint8_t> file(encoded, encoded + kIndexPageSize);
+  ASSERT_EQ(spans.size(), 1u) << "the first header is written whole";
+
+  // Another user takes the free page and writes the header.
+  TIndexHeader theirs = ours;
+  ++theirs.ChangeCount;
+  theirs.Indexes[kSysDeletedIndex].FirstFreePage = 0;
+  file = FullyEncoded(theirs);
+  encoder.Adopt(file.data(), DecodeIndexHeader(file.data()));
+
+  // This one frees the same page again: its descriptor is as this one wrote
+  // it last, but not as the file holds it.
+  TIndexHeader next = DecodeIndexHeader(file.data());
+  ++next.ChangeCount;
+  next.Indexes[kSysDeletedIndex].FirstFreePage = 8192;
+  encoded = encoder.Encode(next, &spans);
+  for (const TIndexHeaderEncoder::TSpan& span : spans)
+    std::memcpy(file.data() + span.begin, encoded + span.begin, size_t(span.end - span.begin));
+  EXPECT_EQ(file, FullyEncoded(next));
+  EXPECT_EQ(DecodeIndexHeader(file.data()).Indexes[kSysDeletedIndex].FirstFreePage, 8192);
+  // Only the counters and the one descriptor were written.
+  size_t written = 0;
+  for (const TIndexHeaderEncoder::TSpan& span : spans)
+    written += size_t(span.end - span.begin);
+  EXPECT_LT(written, size_t{kIndexPageSize} / 8);
+}
+
 }  // namespace
 }  // namespace cairn
