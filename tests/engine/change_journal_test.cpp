@@ -17,8 +17,8 @@
 #include "engine/core/file_session.h"
 #include "engine/files/data_file.h"
 #include "engine/files/journal_format.h"
-#include "engine/files/record_header.h"
 #include "engine/files/table_verifier.h"
+#include "tests/support/change_series.h"
 #include "tests/support/raised.h"
 #include "tests/support/sample_table.h"
 #include "tests/support/temp_dir.h"
@@ -131,13 +131,9 @@ constexpr int32_t kDyingCode = 900;
 class LeftChangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CreateTable(path_, testing::SampleDefinition());
-    TDataFile table;
-    table.SetTableName(path_);
-    table.OpenTable();
-    for (int32_t code = 1; code <= 3; ++code)
-      testing::InsertSample(table, code, "base", testing::SampleText(code, 90 * code));
-    table.CloseTable();
+    testing::TChangeSeries series;
+    series.MakeBase(path_);
+    records_ = series.Model().size();
     for (const char* extension : {".DAT", ".IDX", ".BLB"})
       base_.push_back(testing::ReadBytes(path_ + extension));
   }
@@ -161,27 +157,13 @@ class LeftChangeTest : public ::testing::Test {
     return DecodeJournalHeader(journal.data(), journal.size()).salt != 0;
   }
 
-  // Code -> memo, read by this process.
-  std::map<int32_t, std::string> Content() {
-    TDataFile table;
-    table.SetTableName(path_);
-    table.OpenTable();
-    std::map<int32_t, std::string> content;
-    std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
-    for (int32_t n = 1; n <= table.PhysicalRecordCount(); ++n) {
-      table.ReadRecord(n, record.data());
-      if (!RecordIsDeleted(record.data())) {
-        content[testing::SampleCode(table, n)] = testing::SampleMemo(table, n);
-      }
-    }
-    table.CloseTable();
-    return content;
-  }
+  testing::TSampleContent Content() { return testing::ReadSampleContent(path_); }
 
   TEngineScope engine_;
   testing::TTempDir dir_;
   std::string path_ = dir_.File("left");
   std::vector<std::vector<uint8_t>> base_;
+  size_t records_ = 0;
 };
 
 TEST_F(LeftChangeTest, AnotherProcessRollsBackAChangeLeftAtAnyWriteBeforeItReads) {
@@ -205,9 +187,9 @@ TEST_F(LeftChangeTest, AnotherProcessRollsBackAChangeLeftAtAnyWriteBeforeItReads
     EXPECT_FALSE(JournalHoldsAChange());
     // Its last write clears the journal: a writer that dies before it has
     // changed nothing at all.
-    EXPECT_EQ(count, "count 3");
-    std::map<int32_t, std::string> content = Content();
-    EXPECT_EQ(content.size(), 3u);
+    EXPECT_EQ(count, "count " + std::to_string(records_));
+    testing::TSampleContent content = Content();
+    EXPECT_EQ(content.size(), records_);
     EXPECT_FALSE(content.contains(kDyingCode));
     TDataFile verified;
     verified.SetTableName(path_);
@@ -235,7 +217,7 @@ TEST_F(LeftChangeTest, AFileThatCannotTakeTheOldBytesBackIsNotOpened) {
   EXPECT_EQ(code, kErrAccessDenied);
   EXPECT_NE(message.find(".JNL"), std::string::npos) << message;
   ASSERT_EQ(chmod(data.c_str(), 0644), 0);
-  EXPECT_EQ(Content().size(), 3u);
+  EXPECT_EQ(Content().size(), records_);
   EXPECT_FALSE(JournalHoldsAChange());
 }
 

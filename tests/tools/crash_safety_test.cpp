@@ -24,7 +24,7 @@
 #include "engine/core/cairn_error.h"
 #include "engine/core/file_session.h"
 #include "engine/files/data_file.h"
-#include "engine/files/record_header.h"
+#include "tests/support/change_series.h"
 #include "tests/support/sample_table.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cairn/child_process.h"
@@ -71,22 +71,6 @@ std::optional<TChange> ReadLog(const std::string& path, Model& model) {
   }
   std::ofstream(path, std::ios::trunc);  // the next writer starts a new log
   return pending;
-}
-
-// The live records of the table: Code -> memo.
-Model ReadTable(const std::string& path) {
-  TDataFile table;
-  table.SetTableName(path);
-  table.OpenTable();
-  Model found;
-  std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
-  for (int32_t n = 1; n <= table.PhysicalRecordCount(); ++n) {
-    table.ReadRecord(n, record.data());
-    if (RecordIsDeleted(record.data())) continue;
-    found[testing::SampleCode(table, n)] = testing::SampleMemo(table, n);
-  }
-  table.CloseTable();
-  return found;
 }
 
 bool Opens(const std::string& path) {
@@ -184,7 +168,7 @@ TEST(CrashSafetyTest, KilledWritersLeaveEveryChangeWholeAndReadersNeverSeeHalfOf
     tool::TRunResult verified = Cairn("verify", table);
     ASSERT_EQ(verified.exit_status, 0) << "round " << round << ":\n" << verified.out;
 
-    Model found = ReadTable(table);
+    Model found = testing::ReadSampleContent(table);
     for (const std::optional<TChange>& change : pending) {
       if (!change) continue;
       // All or nothing: the record as the change left it, or as it was.
