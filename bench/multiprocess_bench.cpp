@@ -1,8 +1,11 @@
 // Inserts into one table from 1, 2 and 4 processes at once, through the
 // table component with the program's lock settings: the throughput the
 // multi-user protocol gives. The worker processes are this program again,
-// 10,000 posts each, so that starting a process weighs little. The summary
-// gives the throughput of four processes against one's.
+// and share 40,000 posts between them (40,000 from one process, 10,000 each
+// from four), so that every run builds a table of the same size: a post
+// into a larger table costs more, which is no cost of the protocol, and
+// starting a process weighs little against its posts. The summary gives
+// the throughput of four processes against one's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,7 +25,7 @@
 namespace cairn::bench {
 namespace {
 
-constexpr int kRecordsPerProcess = 10000;
+constexpr int kTotalRecords = 40000;
 constexpr char kWorkerFlag[] = "--insert-worker";
 
 // A worker: `count` records appended one by one, each posted on its own.
@@ -60,7 +63,7 @@ void BM_InsertFromProcesses(benchmark::State& state) {
     std::vector<std::unique_ptr<tool::TChildProcess>> workers;
     for (int k = 0; k < processes; ++k) {
       workers.push_back(std::make_unique<tool::TChildProcess>(std::vector<std::string>{
-          tool::SelfPath(), kWorkerFlag, path, std::to_string(kRecordsPerProcess)}));
+          tool::SelfPath(), kWorkerFlag, path, std::to_string(kTotalRecords / processes)}));
     }
     for (auto& worker : workers) {
       worker->CloseInput();
@@ -68,9 +71,9 @@ void BM_InsertFromProcesses(benchmark::State& state) {
       if (worker->Wait() != 0) state.SkipWithError("a worker failed");
     }
   }
-  state.counters["records"] = processes * kRecordsPerProcess;
+  state.counters["records"] = kTotalRecords;
   state.counters["inserts_per_second"] = benchmark::Counter(
-      static_cast<double>(processes * kRecordsPerProcess) * static_cast<double>(state.iterations()),
+      static_cast<double>(kTotalRecords) * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate);
 }
 
@@ -89,8 +92,8 @@ void Summarise(const TSummaryReporter& reporter) {
   const std::string name = "BM_InsertFromProcesses/";
   const std::string suffix = "/iterations:2/real_time";
   if (reporter.Find(name + "1" + suffix, &one) && reporter.Find(name + "4" + suffix, &four)) {
-    double per_second_one = kRecordsPerProcess / one.real * 1000.0;
-    double per_second_four = 4 * kRecordsPerProcess / four.real * 1000.0;
+    double per_second_one = kTotalRecords / one.real * 1000.0;
+    double per_second_four = kTotalRecords / four.real * 1000.0;
     summary.Figure("posting from 4 processes against 1 (table component, shared): throughput",
                    FormatNumber(per_second_four / per_second_one, 2) + " × (" +
                        FormatNumber(per_second_four, 0) + " against " +
