@@ -200,6 +200,14 @@ bool TDataFile::Refresh() {
   });
 }
 
+bool TDataFile::ChangedByOthers() {
+  if (!table_open_ || !locks_.Active()) return false;
+  TLocksSuspended suspended(locks_);
+  return index_file_.StoredChangeCount() != index_file_.ChangeCount() ||
+         StoredChangeCount() != header_.ChangeCount ||
+         (blob_open_ && blob_file_.StoredChangeCount() != blob_file_.ChangeCount());
+}
+
 void TDataFile::LockRecord(int32_t n) {
   RunOperation([&] {
     if (locks_.LockRecord(n)) ApplyPendingChange();

@@ -168,6 +168,13 @@ class TDataFile : public TFileHandler, public TReadGuard, private TLockedTable {
   // The read lock and change detection now (refresh): true when the table
   // had changed; the caches are then reset.
   bool Refresh();
+  // Whether another user changed the table since this cursor last looked:
+  // the change counters the three files hold now against those this cursor
+  // holds, read without a lock (a small read each, nothing else). A hint for
+  // a view that follows the table; Refresh then brings the caches up to
+  // date under the read lock. Never true for a table nobody else can
+  // change (exclusive, or read-only by attribute).
+  bool ChangedByOthers();
   // Takes the record lock of live record n (10258 when another user holds it
   // after the retries); the matching unlock releases it.
   void LockRecord(int32_t n);

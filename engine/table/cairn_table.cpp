@@ -245,6 +245,10 @@ bool TCairnTable::GotoKey() {
   return GotoKeyBuffer();
 }
 
+bool TCairnTable::ChangedByOthers() const {
+  return Handle() != nullptr && Handle()->ChangedByOthers();
+}
+
 bool TCairnTable::FindKey(const std::vector<TVariant>& values) {
   CheckActive();
   CheckBrowseMode();

@@ -95,6 +95,11 @@ class TCairnTable : public TCairnDBDataSet {
   void SetMasterFields(const std::string& names);
   TDataSource* GetDataSource() const override { return MasterSource(); }
 
+  // Whether another user changed the open table since this one last looked
+  // (TDataFile::ChangedByOthers): cheap enough for a timer of a view that
+  // follows the table, which then calls Refresh.
+  bool ChangedByOthers() const;
+
   TRepairProgressEvent OnRepairProgress;
   TRepairLogEvent OnRepairLog;
   // Checks the closed table's three files and fixes what it can, opened
