@@ -12,7 +12,7 @@
 #include "app/grid_column_storage.h"
 #include "app/profile_file.h"
 #include "app/profile_values.h"
-#include "ui/db_grid.h"
+#include "data_controls/db_grid.h"
 #include "ui/form.h"
 
 namespace ombrel {

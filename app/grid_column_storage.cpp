@@ -6,7 +6,7 @@
 
 #include "app/profile_file.h"
 #include "app/profile_values.h"
-#include "ui/db_grid.h"
+#include "data_controls/db_grid.h"
 
 namespace ombrel {
 namespace {

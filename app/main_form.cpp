@@ -18,10 +18,10 @@
 
 #include "app/form_storage.h"
 #include "app/program_folder.h"
+#include "data_controls/db_grid.h"
+#include "data_controls/db_navigator.h"
+#include "data_controls/db_rich_edit.h"
 #include "ui/application.h"
-#include "ui/db_grid.h"
-#include "ui/db_navigator.h"
-#include "ui/db_rich_edit.h"
 #include "ui/dialog_service.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"

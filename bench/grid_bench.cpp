@@ -25,9 +25,9 @@
 #include "app/main_form.h"
 #include "bench/cairn_log_store.h"
 #include "bench/log_workload.h"
+#include "data_controls/db_grid.h"
 #include "engine/core/date_time.h"
 #include "engine/core/file_session.h"
-#include "ui/db_grid.h"
 #include "ui/scripted_dialog_service.h"
 
 namespace cairn::bench {

@@ -8,11 +8,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "data_controls/db_grid.h"
+#include "data_controls/db_navigator.h"
 #include "engine/core/date_time.h"
 #include "engine/dataset/field.h"
 #include "tests/program/program_fixture.h"
-#include "ui/db_grid.h"
-#include "ui/db_navigator.h"
 #include "ui/engine_text.h"
 #include "users/run_values.h"
 

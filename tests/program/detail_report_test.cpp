@@ -4,9 +4,9 @@
 #include <QPrinter>
 
 #include "printing/p_form.h"
+#include "report/report_preview.h"
 #include "tests/program/pdf_tools.h"
 #include "tests/program/print_fixture.h"
-#include "ui/report_preview.h"
 
 namespace ombrel::testing {
 namespace {

@@ -10,15 +10,15 @@
 #include <QTextList>
 #include <QToolButton>
 
+#include "data_controls/db_date_edit.h"
+#include "data_controls/db_edit.h"
+#include "data_controls/db_navigator.h"
+#include "data_controls/db_rich_edit.h"
 #include "engine/core/date_time.h"
 #include "engine/dataset/field.h"
 #include "engine/dataset/stream.h"
 #include "records/edit_form.h"
 #include "tests/program/program_fixture.h"
-#include "ui/db_date_edit.h"
-#include "ui/db_edit.h"
-#include "ui/db_navigator.h"
-#include "ui/db_rich_edit.h"
 #include "ui/engine_text.h"
 
 namespace ombrel::testing {

@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "app/del_file_form.h"
+#include "data_controls/db_grid.h"
 #include "tests/program/program_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "ui/db_grid.h"
 #include "ui/file_list_box.h"
 
 namespace ombrel::testing {

@@ -12,14 +12,14 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "data_controls/db_grid.h"
 #include "engine/core/date_time.h"
 #include "engine/core/format_settings.h"
 #include "engine/core/text_convert.h"
 #include "printing/print_all_form.h"
+#include "report/report_preview.h"
 #include "tools/templates/shipped_tables.h"
-#include "ui/db_grid.h"
 #include "ui/engine_text.h"
-#include "ui/report_preview.h"
 #include "ui/work_progress.h"
 
 namespace ombrel::testing {

@@ -8,11 +8,11 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "data_controls/db_grid.h"
 #include "printing/print_all_form.h"
 #include "printing/print_form.h"
 #include "tests/program/pdf_tools.h"
 #include "tests/program/print_fixture.h"
-#include "ui/db_grid.h"
 #include "ui/engine_text.h"
 
 namespace ombrel::testing {

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "data_controls/db_grid.h"
+#include "data_controls/db_navigator.h"
 #include "engine/dataset/field.h"
 #include "engine/table/cairn_table.h"
 #include "tests/program/program_fixture.h"
-#include "ui/db_grid.h"
-#include "ui/db_navigator.h"
 #include "ui/engine_text.h"
 #include "ui/password_edit.h"
 #include "users/add_user_form.h"

@@ -1,4 +1,4 @@
-#include "ui/db_grid.h"
+#include "data_controls/db_grid.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "ui/report_band.h"
-#include "ui/report_page.h"
+#include "report/report_band.h"
+#include "report/report_page.h"
 
 class QPaintDevice;
 class QPrinter;

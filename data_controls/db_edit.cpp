@@ -1,4 +1,4 @@
-#include "ui/db_edit.h"
+#include "data_controls/db_edit.h"
 
 #include "engine/dataset/field.h"
 #include "ui/engine_text.h"

@@ -1,14 +1,14 @@
-#include "ui/report.h"
+#include "report/report.h"
 
 #include <QPainter>
 #include <QPrinter>
 #include <memory>
 
 #include "engine/dataset/data_set.h"
+#include "report/report_preview.h"
 #include "ui/dialog_service.h"
 #include "ui/error_display.h"
 #include "ui/printer.h"
-#include "ui/report_preview.h"
 #include "ui/work_progress.h"
 
 namespace ombrel {

@@ -1,4 +1,4 @@
-#include "ui/report_label.h"
+#include "report/report_label.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
