@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/profile_file.h"
 #include "data_controls/db_grid.h"
 #include "data_controls/db_navigator.h"
 #include "engine/core/date_time.h"
@@ -240,6 +241,50 @@ TEST_F(BrowsingTest, ColumnsCanBeHiddenAndShownAndStaySoAcrossRestarts) {
   // Closing the log disables the menu.
   Main().Action(QStringLiteral("Print1"))->trigger();
   EXPECT_FALSE(Main().ColumnsMenu()->isEnabled());
+}
+
+TEST_F(BrowsingTest, AHiddenColumnKeepsItsWidthThroughFiltersAndRestarts) {
+  TDBGrid& grid = *Main().DBGrid1();
+  QAction* title = Main().ColumnsMenu()->actions()[1];
+  auto shown_width = [&] { return grid.horizontalHeader()->sectionSize(1); };
+  grid.horizontalHeader()->resizeSection(1, 300);
+  title->trigger();  // hidden
+  // A reminder filter and its end read the records anew while it is hidden.
+  Main().Action(QStringLiteral("ShowRemindDatesforTodayOnly1"))->trigger();
+  Click(Main().SpeedButton(5));
+  title->trigger();  // shown
+  EXPECT_EQ(shown_width(), 300);
+  title->trigger();
+  Stop();
+  EXPECT_EQ(Setting(QStringLiteral("Tmainform.DBGrid1_Columns"), QStringLiteral("Item1_Width")),
+            QStringLiteral("300"));
+  ASSERT_TRUE(Start(LogIn(QString())));
+  OpenLog(QStringLiteral("Ideas.dat"));
+  Main().ColumnsMenu()->actions()[1]->trigger();
+  EXPECT_EQ(Main().DBGrid1()->horizontalHeader()->sectionSize(1), 300);
+  EXPECT_EQ(GridRow(0).value(1), QStringLiteral("Idea 1"));
+}
+
+TEST_F(BrowsingTest, AWidthOfNothingFromAnOlderSettingsFileGivesTheDesignWidth) {
+  int priority_width = Main().DBGrid1()->ColumnWidth(3);
+  Main().DBGrid1()->SetColumnVisible(1, false);
+  Main().DBGrid1()->SetColumnVisible(3, false);
+  Stop();
+  // What an older version wrote for the hidden columns.
+  TProfileFile settings(settings_);
+  settings.WriteString(QStringLiteral("Tmainform.DBGrid1_Columns"), QStringLiteral("Item1_Width"),
+                       QStringLiteral("0"));
+  settings.WriteString(QStringLiteral("Tmainform.DBGrid1_Columns"), QStringLiteral("Item3_Width"),
+                       QStringLiteral("0"));
+  settings.Flush();
+  ASSERT_TRUE(Start(LogIn(QString())));
+  OpenLog(QStringLiteral("Ideas.dat"));
+  Main().ColumnsMenu()->actions()[1]->trigger();
+  Main().ColumnsMenu()->actions()[3]->trigger();
+  QHeaderView* header = Main().DBGrid1()->horizontalHeader();
+  EXPECT_EQ(header->sectionSize(1), 267);
+  EXPECT_EQ(header->sectionSize(3), priority_width);
+  EXPECT_EQ(Main().DBGrid1()->ColumnWidth(1), 267);
 }
 
 TEST_F(BrowsingTest, AMovedColumnKeepsItsPlaceAcrossRestarts) {
