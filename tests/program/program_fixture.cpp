@@ -66,9 +66,17 @@ TProgramTest::~TProgramTest() {
 }
 
 bool TProgramTest::Start(TScriptedDialogService::TModalAction login) {
-  app_ = std::make_unique<TOmbrelApplication>();
   dialogs_->QueueModal(std::move(login));
+  return StartProgram();
+}
+
+bool TProgramTest::StartProgram() {
+  app_ = std::make_unique<TOmbrelApplication>();
   return app_->Start();
+}
+
+void TProgramTest::UseRealDialogs() {
+  SetDialogService(nullptr);
 }
 
 void TProgramTest::Stop() {

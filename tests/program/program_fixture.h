@@ -64,6 +64,12 @@ class TProgramTest : public ::testing::Test {
   // The program starts; `login` acts on the login dialog. Returns whether
   // it goes on running.
   bool Start(TScriptedDialogService::TModalAction login);
+  // The program starts with the dialog service in use (the login answered
+  // there).
+  bool StartProgram();
+  // From now on the program shows its real Qt dialogs, message boxes and
+  // file dialogs; a TModalAnswers answers them.
+  void UseRealDialogs();
   // The main window closes (as its close box does) and the program ends.
   void Stop();
   // Stop, then Start again.

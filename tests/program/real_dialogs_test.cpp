@@ -1,0 +1,88 @@
+// The main flows with the program's real Qt dialogs on the offscreen
+// platform: every message box, prompt, file dialog and help window is the
+// one a person sees, answered through the keyboard and the mouse.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include "data_controls/db_edit.h"
+#include "data_controls/db_navigator.h"
+#include "engine/dataset/field.h"
+#include "records/edit_form.h"
+#include "tests/program/modal_answers.h"
+#include "tests/program/program_fixture.h"
+
+namespace ombrel::testing {
+namespace {
+
+class RealDialogsTest : public TProgramTest {
+ protected:
+  // The log "Ideas" (five records) open, the real dialogs from now on.
+  void OpenIdeasWithRealDialogs() {
+    StartAsNewAdmin();
+    MakeLog(QStringLiteral("Ideas"), Ideas(5));
+    Main().FileListBox1()->Update();
+    OpenLog(QStringLiteral("Ideas.dat"));
+    UseRealDialogs();
+  }
+  TModalAnswers answers_;
+};
+
+// A mouse button pressed or released on `widget` through the window system,
+// as the mouse does it: a window under a modal one does not take it.
+void Mouse(QWidget& widget, bool press) {
+  QWindow* window = widget.window()->windowHandle();
+  QPoint at = widget.mapTo(widget.window(), widget.rect().center());
+  if (press) {
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+  } else {
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+  }
+}
+
+TEST_F(RealDialogsTest, AfterAnOkThatFailedTheCloseBoxKeepsTheChangeWithoutAsking) {
+  OpenIdeasWithRealDialogs();
+  bool released = false;
+  Teditform* editor = nullptr;
+  answers_.Then([&](QWidget& window) {
+    editor = &static_cast<Teditform&>(window);
+    editor->DBEdit2()->setFocus();
+    editor->DBEdit2()->selectAll();
+    QTest::keyClicks(editor->DBEdit2(), QStringLiteral("abc"));
+    // OK pressed with the mouse; the button is let go at once, whatever
+    // shows meanwhile.
+    Mouse(*editor->BitBtn1(), true);
+    if (!released) {
+      released = true;
+      Mouse(*editor->BitBtn1(), false);
+    }
+    editor->DBEdit2()->setFocus();
+    editor->DBEdit2()->selectAll();
+    QTest::keyClicks(editor->DBEdit2(), QStringLiteral("6"));
+    editor->close();  // the close box
+  });
+  // The refusal of "abc": the mouse is let go while it shows, then Enter.
+  answers_.Then([&](QWidget& box) {
+    if (!released) {
+      released = true;
+      Mouse(*editor->BitBtn1(), false);
+    }
+    PressKey(box, Qt::Key_Return);
+  });
+  // A question would be answered No.
+  answers_.Then(TModalAnswers::ClickButton(QStringLiteral("No")));
+  Click(Main().DBNavPlus1()->Button(nbEdit));
+
+  ASSERT_FALSE(answers_.Seen().isEmpty());
+  EXPECT_EQ(answers_.Seen()[0], QStringLiteral("Add/Edit Idea"));
+  EXPECT_FALSE(answers_.Seen().contains(QStringLiteral("Confirm: Save changes?")))
+      << answers_.Seen().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(answers_.Seen().size(), 2);  // the editor and one refusal
+  EXPECT_EQ(Main().table1().FieldByName("Priority").AsInteger(), 6);
+  EXPECT_EQ(Main().table1().State(), cairn::dsBrowse);
+}
+
+}  // namespace
+}  // namespace ombrel::testing
