@@ -55,7 +55,6 @@ Tgetuserform2::Tgetuserform2(QWidget* parent) : TForm(parent) {
   login_buttons->addStretch();
   bit_btn3_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("OK"), login_panel_);
-  bit_btn3_->setDefault(true);
   bit_btn4_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                               QStringLiteral("Cancel"), login_panel_);
   login_buttons->addWidget(bit_btn3_);
@@ -96,7 +95,6 @@ Tgetuserform2::Tgetuserform2(QWidget* parent) : TForm(parent) {
   first_buttons->addStretch();
   bit_btn1_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("OK"), first_user_panel_);
-  bit_btn1_->setDefault(true);
   first_buttons->addWidget(bit_btn1_);
   first->addLayout(first_buttons);
 
@@ -133,7 +131,12 @@ void Tgetuserform2::FormShow() {
   table_.SetIndexName("username");
   builduserlist();
   setFixedHeight(kPanelHeight + 75);
-  if (combo_box1_->count() > 0) {
+  // Enter presses the OK of the panel shown (a dialog has one default
+  // button, and a hidden one takes no key).
+  bool login = combo_box1_->count() > 0;
+  bit_btn3_->setDefault(login);
+  bit_btn1_->setDefault(!login);
+  if (login) {
     login_panel_->show();
     combo_box1_->setFocus();
     if (edit1_->isVisibleTo(this)) edit1_->setFocus();

@@ -20,16 +20,31 @@ TModalAnswers::~TModalAnswers() = default;
 
 void TModalAnswers::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
-  if (modal == nullptr || !modal->isVisible() || modal == answered_ || answers_.empty()) return;
-  answered_ = modal;
+  if (modal == nullptr || !modal->isVisible() || busy_.contains(modal)) return;
+  // A person answers a window once it has the keyboard (where no window
+  // manager gives it, the window asks for it).
+  if (modal != QApplication::activeWindow()) {
+    modal->activateWindow();
+    return;
+  }
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     seen_ << box->windowTitle() + QStringLiteral(": ") + box->text();
   } else {
     seen_ << modal->windowTitle();
   }
+  if (answers_.empty()) {
+    // Nobody would answer it: the test fails, and goes on.
+    ADD_FAILURE() << "unanswered window " << seen_.last().toStdString();
+    modal->close();
+    return;
+  }
   // The answer runs as an event of its own: windows it opens in turn are
   // answered by this poll, which must not be busy running it.
-  QTimer::singleShot(0, modal, [modal, answer = std::move(answers_.front())] { answer(*modal); });
+  busy_.insert(modal);
+  QTimer::singleShot(0, modal, [this, modal, answer = std::move(answers_.front())] {
+    answer(*modal);
+    busy_.remove(modal);
+  });
   answers_.pop_front();
 }
 

@@ -1,13 +1,13 @@
 // TModalAnswers: answers the program's real modal windows (message boxes,
 // prompts, file dialogs, the program's own dialogs) as a person would,
-// through QTest on QApplication::activeModalWidget(). Each queued answer
-// acts once on the next window that becomes the active modal window, from
-// inside the event loop that window runs; a window that an answer leaves
-// open takes the next answer only after another window has been on top of
-// it. What each answered window showed is kept for the test to read.
+// through QTest on QApplication::activeModalWidget(). Each time the active
+// modal window waits for the user (no answer of it is running), it takes the
+// next queued answer, from inside the event loop it runs; a window that finds
+// no answer left fails the test and is closed. What each answered window
+// showed is kept for the test to read.
 #pragma once
 
-#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -44,7 +44,7 @@ class TModalAnswers {
 
   QTimer poll_;
   std::deque<TAnswer> answers_;
-  QPointer<QWidget> answered_;
+  QSet<QWidget*> busy_;  // windows whose answer is running
   QStringList seen_;
 };
 

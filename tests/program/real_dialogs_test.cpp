@@ -13,6 +13,9 @@
 #include "records/edit_form.h"
 #include "tests/program/modal_answers.h"
 #include "tests/program/program_fixture.h"
+#include "ui/password_edit.h"
+#include "users/get_user_form2.h"
+#include "users/run_values.h"
 
 namespace ombrel::testing {
 namespace {
@@ -40,6 +43,51 @@ void Mouse(QWidget& widget, bool press) {
   } else {
     QTest::mouseRelease(window, Qt::LeftButton, {}, at);
   }
+}
+
+// Types `password` into the focused entry of the login dialog and presses
+// Enter. A login that Enter should end but leaves open is cancelled, so that
+// the test ends.
+TModalAnswers::TAnswer EnterPassword(const QString& password, bool logs_in) {
+  return [password, logs_in](QWidget& window) {
+    auto& login = static_cast<Tgetuserform2&>(window);
+    EXPECT_EQ(QApplication::focusWidget(), login.Edit1());
+    login.Edit1()->selectAll();
+    QTest::keyClicks(login.Edit1(), password);
+    PressKey(login, Qt::Key_Return);
+    if (logs_in && login.isVisible()) {
+      ADD_FAILURE() << "Enter left the login open";
+      QTest::mouseClick(login.BitBtn4(), Qt::LeftButton);
+    }
+  };
+}
+
+TEST_F(RealDialogsTest, TheFirstUserAndThenTheLoginAreDoneWithEnter) {
+  UseRealDialogs();
+  answers_.Then([](QWidget& window) {
+    auto& login = static_cast<Tgetuserform2&>(window);
+    EXPECT_EQ(QApplication::focusWidget(), login.Edit2());
+    QTest::keyClicks(login.Edit2(), QStringLiteral("alice"));
+    QTest::keyClicks(login.Edit3(), QStringLiteral("secret"));
+    QTest::keyClicks(login.Edit4(), QStringLiteral("secret"));
+    PressKey(login, Qt::Key_Return);
+  });
+  answers_.Then(TModalAnswers::Key(Qt::Key_Return));  // the warning about the password
+  ASSERT_TRUE(StartProgram());
+  EXPECT_EQ(RunValues().currentuser, QStringLiteral("alice"));
+  Stop();
+
+  answers_.Then(EnterPassword(QStringLiteral("wrong"), false));
+  answers_.Then(TModalAnswers::Key(Qt::Key_Return));  // "Incorrect Password."
+  answers_.Then(EnterPassword(QStringLiteral("secret"), true));
+  ASSERT_TRUE(StartProgram());
+  EXPECT_EQ(RunValues().currentuser, QStringLiteral("alice"));
+  EXPECT_EQ(answers_.Seen(),
+            (QStringList{QStringLiteral("Login"),
+                         QStringLiteral("Warning: You have entered a password.  Please take a "
+                                        "moment to record it and put it in a safe place."),
+                         QStringLiteral("Login"), QStringLiteral("Error: Incorrect Password."),
+                         QStringLiteral("Login")}));
 }
 
 TEST_F(RealDialogsTest, AfterAnOkThatFailedTheCloseBoxKeepsTheChangeWithoutAsking) {
