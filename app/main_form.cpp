@@ -528,6 +528,8 @@ void Tmainform::closeEvent(QCloseEvent* event) {
     closed_ = true;
     RunCommand([this] { form_storage1_->Save(); });
     RunCommand([this] { FormClose(); });
+    // The program ends with its main window: the help goes too.
+    Dialogs().CloseHelp();
   }
   event->accept();
 }

@@ -95,6 +95,7 @@ QStringList TScriptedDialogService::ScreenFonts() {
 
 void TScriptedDialogService::ShowHelp(const QString& help_file, const QString& topic) {
   help_requests_.push_back(THelpRequest{help_file, topic});
+  help_open_ = true;
 }
 
 void TScriptedDialogService::OpenUrl(const QUrl& url) {

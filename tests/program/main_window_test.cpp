@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
+#include <map>
+#include <set>
 
 #include "app/about_form.h"
 #include "app/del_file_form.h"
@@ -24,6 +26,7 @@
 #include "ui/application.h"
 #include "ui/engine_text.h"
 #include "ui/file_list_box.h"
+#include "ui/form.h"
 #include "ui/status_bar.h"
 
 namespace ombrel::testing {
@@ -226,6 +229,41 @@ TEST_F(MainWindowTest, TheFaqIsReadEachTimeAndAMissingFileIsReported) {
   EXPECT_EQ(Dialogs().Messages()[0].text,
             QStringLiteral("Cannot open file ") + faq + QLatin1Char('.'));
   EXPECT_EQ(Dialogs().ModalWindows().size(), 2u);
+}
+
+TEST_F(MainWindowTest, EveryWindowsHelpContextHasATopicOfItsOwn) {
+  QFile file(progpath_ + QStringLiteral("ombrel.hlp"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QString help = QString::fromUtf8(file.readAll());
+  // Each topic: from its anchor to the next one.
+  std::map<QString, QString> topics;
+  QRegularExpression anchor(QStringLiteral("<a name=\"([^\"]+)\">"));
+  QList<QRegularExpressionMatch> anchors;
+  for (auto it = anchor.globalMatch(help); it.hasNext();)
+    anchors << it.next();
+  for (qsizetype i = 0; i < anchors.size(); ++i) {
+    qsizetype end = i + 1 < anchors.size() ? anchors[i + 1].capturedStart() : help.size();
+    topics[anchors[i].captured(1)] =
+        help.mid(anchors[i].capturedEnd(), end - anchors[i].capturedEnd());
+  }
+  ASSERT_TRUE(topics.count(QStringLiteral("CONTENTS")));
+  std::set<int> contexts;
+  for (TForm* form : Main().findChildren<TForm*>()) {
+    if (form->HelpContext() == 0) continue;
+    contexts.insert(form->HelpContext());
+    QString number = QString::number(form->HelpContext());
+    ASSERT_TRUE(topics.count(number)) << number.toStdString();
+    // The topic speaks of the window by the caption it shows (the FAQ
+    // window's caption is its design name).
+    QString caption = form->windowTitle() == QStringLiteral("faqform") ? QStringLiteral("FAQ")
+                                                                       : form->windowTitle();
+    EXPECT_TRUE(topics[number].contains(QStringLiteral("<b>") + caption + QStringLiteral("</b>")))
+        << number.toStdString() << " " << caption.toStdString();
+    // The contents lead to it.
+    EXPECT_TRUE(topics[QStringLiteral("CONTENTS")].contains(QStringLiteral("href=\"#") + number))
+        << number.toStdString();
+  }
+  EXPECT_EQ(contexts, (std::set<int>{1000, 3000, 4000, 5000, 7000, 11000, 13000, 15000}));
 }
 
 TEST_F(MainWindowTest, TheAboutBoxShowsItsPictureAndAsksBeforeOpeningTheLink) {

@@ -4,15 +4,20 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QWindow>
 
+#include "app/faq_form.h"
 #include "data_controls/db_edit.h"
 #include "data_controls/db_navigator.h"
 #include "engine/dataset/field.h"
 #include "records/edit_form.h"
 #include "tests/program/modal_answers.h"
 #include "tests/program/program_fixture.h"
+#include "ui/help_viewer.h"
 #include "ui/password_edit.h"
 #include "users/get_user_form2.h"
 #include "users/run_values.h"
@@ -130,6 +135,68 @@ TEST_F(RealDialogsTest, AfterAnOkThatFailedTheCloseBoxKeepsTheChangeWithoutAskin
   EXPECT_EQ(answers_.Seen().size(), 2);  // the editor and one refusal
   EXPECT_EQ(Main().table1().FieldByName("Priority").AsInteger(), 6);
   EXPECT_EQ(Main().table1().State(), cairn::dsBrowse);
+}
+
+// The help window shown, or nullptr.
+THelpViewer* ShownHelp() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* help = qobject_cast<THelpViewer*>(window);
+    if (help != nullptr && help->isVisible()) return help;
+  }
+  return nullptr;
+}
+
+TEST_F(RealDialogsTest, TheHelpOpenedFromADialogTakesKeysAndClosesWhileTheDialogStaysOpen) {
+  StartAsNewAdmin();
+  UseRealDialogs();
+  QString topic;
+  int top = -1;
+  int bottom = -1;
+  bool faq_open_after_help = false;
+  answers_.Then([&](QWidget& faq) {
+    PressKey(faq, Qt::Key_F1);
+    THelpViewer* help = ShownHelp();
+    ASSERT_NE(help, nullptr);
+    topic = help->CurrentTopic();
+    SaveScreenshot(*help, QStringLiteral("help_over_faq"));
+    // The keys of the help's own window reach it above the modal FAQ.
+    QScrollBar* scroll = help->Browser()->verticalScrollBar();
+    PressKey(*help, Qt::Key_End);
+    bottom = scroll->value();
+    PressKey(*help, Qt::Key_Home);
+    top = scroll->value();
+    PressKey(*help, Qt::Key_Escape);
+    faq_open_after_help = faq.isVisible() && ShownHelp() == nullptr;
+    QTest::mouseClick(static_cast<Tfaqform&>(faq).CloseButton(), Qt::LeftButton);
+  });
+  Main().Action(QStringLiteral("FAQ1"))->trigger();
+  EXPECT_EQ(topic, QStringLiteral("1000"));
+  EXPECT_GT(bottom, 0);
+  EXPECT_EQ(top, 0);
+  EXPECT_TRUE(faq_open_after_help);
+  EXPECT_EQ(answers_.Seen(), QStringList{QStringLiteral("faqform")});
+}
+
+TEST_F(RealDialogsTest, ExitWithTheHelpOpenEndsTheProgram) {
+  StartAsNewAdmin();
+  UseRealDialogs();
+  QString topic;
+  QTimer::singleShot(0, &Main(), [&] {
+    QApplication::setActiveWindow(&Main());
+    PressKey(Main(), Qt::Key_F1);
+    if (ShownHelp() != nullptr) topic = ShownHelp()->CurrentTopic();
+    Main().Action(QStringLiteral("Exit1"))->trigger();
+  });
+  // Only a program that does not end meets this.
+  bool still_running = false;
+  QTimer::singleShot(10000, &Main(), [&] {
+    still_running = true;
+    QCoreApplication::exit(1);
+  });
+  QApplication::exec();
+  EXPECT_EQ(topic, QStringLiteral("CONTENTS"));
+  EXPECT_FALSE(still_running);
+  EXPECT_EQ(ShownHelp(), nullptr);
 }
 
 }  // namespace
