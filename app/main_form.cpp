@@ -275,9 +275,7 @@ QWidget* Tmainform::CreateRecordArea() {
   QFont small(QStringLiteral("Arial"));
   small.setPixelSize(11);
   dbnavplus1_->setFont(small);
-  QPalette green = dbnavplus1_->palette();
-  green.setColor(QPalette::ButtonText, kProgramText);
-  dbnavplus1_->setPalette(green);
+  // Its captions take the green of the window's text (ApplyProgramLook).
   dbnavplus1_->SetVisibleButtons((1u << nbFirst) | (1u << nbPrior) | (1u << nbNext) |
                                  (1u << nbLast) | (1u << nbInsert) | (1u << nbDelete) |
                                  (1u << nbEdit));

@@ -66,6 +66,8 @@ void Tmainform::ComboBox1Click() {
     labelindex_->setText(FromEngine(table1_.IndexName()));
   } catch (const std::exception&) {
   }
+  // The record stays; its position in the new order is another.
+  showstatus();
 }
 
 void Tmainform::buildcolumsmenu() {

@@ -21,6 +21,7 @@
 namespace ombrel {
 namespace {
 
+constexpr int kWidth = 536;
 constexpr int kPanelHeight = 200;
 
 QLabel* Caption(const QString& text, QWidget* parent) {
@@ -35,7 +36,7 @@ Tgetuserform2::Tgetuserform2(QWidget* parent) : TForm(parent) {
   setWindowTitle(QStringLiteral("Login"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   SetHelpContext(15000);
-  setFixedWidth(536);
+  setFixedWidth(kWidth);
 
   // The login panel.
   login_panel_ = new QWidget(this);
@@ -130,7 +131,8 @@ void Tgetuserform2::FormShow() {
   table_.Open();
   table_.SetIndexName("username");
   builduserlist();
-  setFixedHeight(kPanelHeight + 75);
+  // The window, frame included, is 75 higher than the first-user panel.
+  SetOuterSize(QSize(kWidth, kPanelHeight + 75), true);
   // Enter presses the OK of the panel shown (a dialog has one default
   // button, and a hidden one takes no key).
   bool login = combo_box1_->count() > 0;

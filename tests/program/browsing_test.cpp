@@ -77,6 +77,30 @@ TEST_F(BrowsingTest, TheNavigatorMovesAndTheStatusLineFollows) {
     EXPECT_FALSE(Main().DBNavPlus1()->Button(hidden)->isVisible());
 }
 
+// How much of a button (its caption and picture) is drawn green.
+int GreenPixels(QToolButton& button) {
+  QImage image = button.grab().toImage();
+  int green = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      QColor colour = image.pixelColor(x, y);
+      if (colour.green() - std::max(colour.red(), colour.blue()) > 40) ++green;
+    }
+  }
+  return green;
+}
+
+TEST_F(BrowsingTest, DisabledNavigatorButtonsLookDisabled) {
+  // On the first record First and Prior do nothing; Next and Last work.
+  TDBNavigator& navigator = *Main().DBNavPlus1();
+  ASSERT_FALSE(navigator.Button(nbFirst)->isEnabled());
+  ASSERT_TRUE(navigator.Button(nbNext)->isEnabled());
+  SaveScreenshot(navigator, QStringLiteral("navigator-on-first-record"));
+  EXPECT_GT(GreenPixels(*navigator.Button(nbNext)), 0);
+  EXPECT_EQ(GreenPixels(*navigator.Button(nbFirst)), 0);
+  EXPECT_EQ(GreenPixels(*navigator.Button(nbPrior)), 0);
+}
+
 TEST_F(BrowsingTest, DeleteAsksFirstAndTheCountDropsByOne) {
   Press(nbNext);
   Dialogs().QueueAnswer(TModalResult::Cancel);
@@ -183,9 +207,15 @@ TEST_F(BrowsingTest, TheSortOrderReordersTheGridAndIsRemembered) {
   EXPECT_EQ(names, (QStringList{QStringLiteral("ID"), QStringLiteral("Title"),
                                 QStringLiteral("Date"), QStringLiteral("Priority"),
                                 QStringLiteral("User"), QStringLiteral("Remind date")}));
+  Press(nbNext);
+  Press(nbNext);  // "Idea 3"
   sorting->setCurrentIndex(1);
   emit sorting->activated(1);
   EXPECT_EQ(Main().Labelindex()->text(), QStringLiteral("Title"));
+  // The record stays current; the status line shows where it is now:
+  // after "Idea 1", "Idea 10" to "Idea 19", "Idea 2", "Idea 20" to "Idea 29".
+  EXPECT_EQ(Title(), QStringLiteral("Idea 3"));
+  EXPECT_EQ(StatusText(3), QStringLiteral("Current Record: 23"));
   // Title order: "Idea 1", "Idea 10", "Idea 11" ...
   EXPECT_EQ(GridRow(1).value(1), QStringLiteral("Idea 10"));
   Stop();

@@ -26,6 +26,21 @@ class LoginTest : public TProgramTest {
   }
 };
 
+TEST_F(LoginTest, BothPanelsShowInAWindowOf536By275FrameIncluded) {
+  QSize first_user;
+  QSize login;
+  ASSERT_TRUE(Start([&](QDialog& dialog) {
+    first_user = dialog.frameGeometry().size();
+    FirstUser(QStringLiteral("alice"), QString())(dialog);
+  }));
+  ASSERT_TRUE(Restart([&](QDialog& dialog) {
+    login = dialog.frameGeometry().size();
+    LogIn(QString())(dialog);
+  }));
+  EXPECT_EQ(first_user, QSize(536, 275));
+  EXPECT_EQ(login, QSize(536, 275));
+}
+
 TEST_F(LoginTest, FirstStartAsksForTheFirstUserChecksTheEntriesAndMakesAnAdministrator) {
   bool shown_first_panel = false;
   bool ok = Start([&](QDialog& dialog) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <map>
@@ -139,6 +140,9 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowSti
   EXPECT_EQ(Dialogs().Messages()[0].text,
             QStringLiteral("Unable to write to ") + settings_ + QLatin1Char('.'));
   EXPECT_EQ(Dialogs().Messages()[0].title, QStringLiteral("Ombrel"));
+  // The program's end does not report it again.
+  Stop();
+  EXPECT_EQ(Dialogs().Messages().size(), 1u);
 }
 
 TEST_F(MainWindowTest, TheHintBarShowsTheHintOfWhatIsUnderTheMouse) {
@@ -264,6 +268,26 @@ TEST_F(MainWindowTest, EveryWindowsHelpContextHasATopicOfItsOwn) {
         << number.toStdString();
   }
   EXPECT_EQ(contexts, (std::set<int>{1000, 3000, 4000, 5000, 7000, 11000, 13000, 15000}));
+}
+
+TEST_F(MainWindowTest, TheFaqOpensAtItsStartInAWindowOf544By375FrameIncluded) {
+  QFile file(progpath_ + QStringLiteral("faq.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  for (int i = 1; i <= 60; ++i)
+    file.write(QStringLiteral("Question %1?\nAnswer %1.\n").arg(i).toLatin1());
+  file.close();
+  for (int showing = 0; showing < 2; ++showing) {
+    Dialogs().QueueModal([&](QDialog& dialog) {
+      auto& faq = static_cast<Tfaqform&>(dialog);
+      QScrollBar* scroll = faq.Text()->verticalScrollBar();
+      EXPECT_GT(scroll->maximum(), 0);
+      EXPECT_EQ(scroll->value(), 0) << "showing " << showing;
+      EXPECT_EQ(faq.frameGeometry().size(), QSize(544, 375));
+      scroll->setValue(scroll->maximum());  // read to the end
+      Click(faq.CloseButton());
+    });
+    Main().Action(QStringLiteral("FAQ1"))->trigger();
+  }
 }
 
 TEST_F(MainWindowTest, TheAboutBoxShowsItsPictureAndAsksBeforeOpeningTheLink) {

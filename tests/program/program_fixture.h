@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QListWidget>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -28,6 +29,9 @@
 // Readable test failures for Qt's strings.
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QSize& size, std::ostream* out) {
+  *out << size.width() << " x " << size.height();
 }
 inline void PrintTo(const QStringList& list, std::ostream* out) {
   *out << '{';
