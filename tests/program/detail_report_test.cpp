@@ -91,6 +91,33 @@ TEST_F(DetailReportTest, EachRecordPrintsOnAPageOfItsOwnFromThePreview) {
   SavePdfPage(pdf, 1, QStringLiteral("print_detail"));
 }
 
+TEST_F(DetailReportTest, ValuesPrintWholeWhateverTheirWidth) {
+  // Words of narrow and wide letters, and lengths around where the
+  // measuring and the drawing of a line could differ.
+  const QStringList titles = {
+      QStringLiteral("Long description test"),
+      QStringLiteral("Short"),
+      QStringLiteral("iiii llll tttt ffff jjjj"),
+      QStringLiteral("WWWW MMMM QQQQ"),
+      QStringLiteral("A plan for the garden, with roses"),
+      QStringLiteral("Ideas, ideas and more ideas to try"),
+      QStringLiteral("Move the meeting to Thursday"),
+  };
+  std::vector<TLogRecord> records;
+  for (const QString& title : titles)
+    records.push_back(Record(title, QStringLiteral("Text")));
+  OpenNewLog(QStringLiteral("Widths"), records);
+  QString pdf = PdfPath(QStringLiteral("widths"));
+  PrintReport(pdf);
+  ASSERT_EQ(PdfPageCount(pdf), titles.size());
+  for (int page = 1; page <= PdfPageCount(pdf); ++page) {
+    QStringList lines = PdfLines(pdf, page, page);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Title ") + titles[page - 1]))
+        << lines.join('|').toStdString();
+  }
+  SavePdfPage(pdf, 1, QStringLiteral("print_detail_widths"));
+}
+
 TEST_F(DetailReportTest, TheReportFollowsTheGridsOrderAndFilter) {
   OpenReminderLog();
   FilterRemindersByTitle();
