@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -24,11 +25,12 @@ class TScriptedDialogService : public TDialogService {
     QString prompt;
   };
   // A file dialog as it was asked for: its title, the folder or file it
-  // offered, and its filter.
+  // offered, its filter, and the classes of the windows shown meanwhile.
   struct TFileRequest {
     QString title;
     QString path;
     QString filter;
+    QStringList shown_windows;
   };
   struct THelpRequest {
     QString file;

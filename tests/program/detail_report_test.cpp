@@ -1,6 +1,7 @@
 // Print All, the detail report: one Letter page per record in a print
 // preview, the label rows for the first six visible columns, the
 // description after the last row in use, and the report's own table.
+#include <QFile>
 #include <QPrinter>
 
 #include "printing/p_form.h"
@@ -246,6 +247,24 @@ TEST_F(DetailReportTest, CancelWhileTheReportIsPreparedShowsNoPreview) {
   EXPECT_EQ(Dialogs().UnexpectedModals(), 0);
   EXPECT_FALSE(Report().table2().Active());
   EXPECT_TRUE(Dialogs().Messages().empty());
+}
+
+TEST_F(DetailReportTest, CancelWhileThePagesAreWrittenPrintsNothingAndKeepsThePreview) {
+  OpenNewLog(QStringLiteral("Ideas"), Ideas(20));
+  QString pdf = PdfPath(QStringLiteral("cancelled"));
+  bool pressed = false;
+  bool preview_open = false;
+  PreviewReport([&](TReportPreview& preview) {
+    TCancelOnProgress cancel{QStringLiteral("Writing the pages")};
+    PrintFromPreview(preview, pdf);
+    pressed = cancel.Pressed();
+    preview_open = preview.isVisible();
+  });
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(preview_open);
+  EXPECT_FALSE(QFile::exists(pdf));
+  EXPECT_TRUE(Dialogs().Messages().empty());
+  EXPECT_FALSE(Report().table2().Active());
 }
 
 TEST_F(DetailReportTest, AnEmptyLogShowsOneEmptyPage) {

@@ -23,12 +23,13 @@
 #include "ui/work_progress.h"
 
 namespace ombrel::testing {
-TCancelOnProgress::TCancelOnProgress() {
+TCancelOnProgress::TCancelOnProgress(QString stage) : stage_(std::move(stage)) {
   TWorkProgress::SetShowDelay(0);
   QObject::connect(&watch_, &QTimer::timeout, [this] {
     for (QWidget* window : QApplication::topLevelWidgets()) {
       auto* progress = qobject_cast<QProgressDialog*>(window);
-      if (progress != nullptr && progress->isVisible() && !pressed_) {
+      if (progress != nullptr && progress->isVisible() && !pressed_ &&
+          progress->labelText().startsWith(stage_)) {
         pressed_ = true;
         QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
       }
