@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTest>
 #include <QWindow>
 
@@ -21,6 +22,8 @@ TModalAnswers::~TModalAnswers() = default;
 void TModalAnswers::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal == nullptr || !modal->isVisible() || busy_.contains(modal)) return;
+  // A progress window is not answered: a person waits for it.
+  if (qobject_cast<QProgressDialog*>(modal) != nullptr) return;
   // A person answers a window once it has the keyboard (where no window
   // manager gives it, the window asks for it).
   if (modal != QApplication::activeWindow()) {

@@ -2,6 +2,8 @@
 // platform: every message box, prompt, file dialog and help window is the
 // one a person sees, answered through the keyboard and the mouse.
 #include <QApplication>
+#include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -14,8 +16,10 @@
 #include "data_controls/db_edit.h"
 #include "data_controls/db_navigator.h"
 #include "engine/dataset/field.h"
+#include "printing/print_all_form.h"
 #include "records/edit_form.h"
 #include "tests/program/modal_answers.h"
+#include "tests/program/pdf_tools.h"
 #include "tests/program/program_fixture.h"
 #include "ui/help_viewer.h"
 #include "ui/password_edit.h"
@@ -135,6 +139,30 @@ TEST_F(RealDialogsTest, AfterAnOkThatFailedTheCloseBoxKeepsTheChangeWithoutAskin
   EXPECT_EQ(answers_.Seen().size(), 2);  // the editor and one refusal
   EXPECT_EQ(Main().table1().FieldByName("Priority").AsInteger(), 6);
   EXPECT_EQ(Main().table1().State(), cairn::dsBrowse);
+}
+
+TEST_F(RealDialogsTest, PrintAllWritesTheSummaryIntoThePdfFileNamedInTheSaveDialog) {
+  OpenIdeasWithRealDialogs();
+  QString pdf = QString::fromStdString(folder_.Path()) + QStringLiteral("/summary.pdf");
+  answers_.Then([](QWidget& options) {
+    EXPECT_TRUE(static_cast<Tprintallform&>(options).CheckBox1()->isChecked());
+    PressKey(options, Qt::Key_Return);
+  });
+  answers_.Then(TModalAnswers::TypeAndEnter(pdf));
+  Click(Main().SpeedButton(1));
+  EXPECT_EQ(answers_.Seen(), (QStringList{QStringLiteral("Print All Records"),
+                                          QStringLiteral("Save the Printout as PDF")}));
+  ASSERT_TRUE(QFile::exists(pdf));
+  // The heading, then a line for each record: its ID, title, date ...
+  QStringList lines = PdfLines(pdf);
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("ID Title Date"))) << lines[0].toStdString();
+  QStringList records = lines.filter(QStringLiteral(" alice"));
+  ASSERT_EQ(records.size(), 5) << lines.join('|').toStdString();
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_TRUE(records[i - 1].startsWith(QStringLiteral("%1 Idea %1 ").arg(i)))
+        << records[i - 1].toStdString();
+  }
 }
 
 // The help window shown, or nullptr.
