@@ -121,6 +121,7 @@ Tgetuserform2::~Tgetuserform2() {
 }
 
 void Tgetuserform2::FormShow() {
+  store_failed_ = false;
   login_panel_->hide();
   first_user_panel_->hide();
   PrepareUsersTable(table_);
@@ -226,6 +227,7 @@ void Tgetuserform2::BitBtn1Click() {
     // list leaves him out and refusals name him, in this run too.
     run.adminname = name;
   } else {
+    store_failed_ = true;
     ErrorMessage(QString::fromLatin1(kSaveUserFailed));
   }
   run.isadmin = true;
@@ -233,7 +235,7 @@ void Tgetuserform2::BitBtn1Click() {
 }
 
 void Tgetuserform2::FormClose() {
-  table_.Close();
+  CloseUsersTable(table_, store_failed_);
   QString user = RunValues().currentuser.trimmed();
   if (!user.isEmpty()) WriteLastUser(user);
 }

@@ -9,6 +9,7 @@
 
 #include "engine/table/cairn_table.h"
 #include "tests/program/program_fixture.h"
+#include "tests/support/failing_file_system.h"
 #include "ui/application.h"
 #include "ui/engine_text.h"
 #include "ui/password_edit.h"
@@ -161,6 +162,23 @@ TEST_F(LoginTest, CancellingTheLoginEndsTheProgramWithoutWritingTheLastUser) {
       Restart([](QDialog& dialog) { Click(static_cast<Tgetuserform2&>(dialog).BitBtn4()); });
   EXPECT_FALSE(running);
   EXPECT_TRUE(Application().Terminated());
+  EXPECT_FALSE(QFile::exists(progpath_ + QStringLiteral("user.txt")));
+}
+
+TEST_F(LoginTest, AFirstUserThatCannotBeStoredEndsTheProgram) {
+  // The users table's files cannot be written (a full disk, a share gone).
+  bool running = false;
+  {
+    cairn::testing::TFailingFileSystem disk;
+    disk.FailWrites("sys1.dat");
+    running = Start(FirstUser(QStringLiteral("alice"), QString()));
+  }
+  EXPECT_FALSE(running);
+  EXPECT_EQ(Dialogs().MessageTexts(),
+            QStringList{QStringLiteral("An error occurred saving the user information.")});
+  EXPECT_EQ(Dialogs().Messages()[0].type, TMsgDlgType::Error);
+  EXPECT_TRUE(RunValues().currentuser.isEmpty());
+  EXPECT_TRUE(StoredUsers().isEmpty());
   EXPECT_FALSE(QFile::exists(progpath_ + QStringLiteral("user.txt")));
 }
 

@@ -194,6 +194,26 @@ void TProgramTest::OpenLog(const QString& file_name) {
   DoubleClickItem(*list, *items[0]);
 }
 
+TLockHolder::TLockHolder(const QString& file, qint64 start, qint64 length) {
+  probe_.start(QStringLiteral(FILE_PROBE_PATH),
+               {file, QStringLiteral("--lock"), QString::number(start), QString::number(length)});
+  if (!probe_.waitForStarted()) return;
+  QByteArray said;
+  while (!said.contains("ready") && probe_.waitForReadyRead(5000))
+    said += probe_.readAllStandardOutput();
+  locked_ = said.contains("lock 1");
+}
+
+TLockHolder::~TLockHolder() {
+  Release();
+}
+
+void TLockHolder::Release() {
+  if (probe_.state() == QProcess::NotRunning) return;
+  probe_.closeWriteChannel();
+  probe_.waitForFinished();
+}
+
 void TypeText(QWidget* widget, const QString& text) {
   for (QChar c : text) {
     if (c.unicode() < 128) {

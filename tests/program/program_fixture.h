@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QListWidget>
+#include <QProcess>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,23 @@ void TypeText(QWidget* widget, const QString& text);
 
 // Double-clicks an item of a list as the user does.
 void DoubleClickItem(QListWidget& list, QListWidgetItem& item);
+
+// Another process (another copy of the program, as the engine sees it)
+// holding `length` lock bytes from `start` in `file` until Release or its
+// end.
+class TLockHolder {
+ public:
+  TLockHolder(const QString& file, qint64 start, qint64 length);
+  ~TLockHolder();
+  TLockHolder(const TLockHolder&) = delete;
+  TLockHolder& operator=(const TLockHolder&) = delete;
+  bool Locked() const { return locked_; }
+  void Release();
+
+ private:
+  QProcess probe_;
+  bool locked_ = false;
+};
 
 // One record of a log, as the tests write them.
 struct TLogRecord {
