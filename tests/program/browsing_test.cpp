@@ -13,7 +13,9 @@
 #include "data_controls/db_navigator.h"
 #include "engine/core/date_time.h"
 #include "engine/dataset/field.h"
+#include "engine/files/field_types.h"
 #include "tests/program/program_fixture.h"
+#include "tools/templates/shipped_tables.h"
 #include "ui/engine_text.h"
 #include "users/run_values.h"
 
@@ -197,6 +199,47 @@ TEST_F(BrowsingTest, AFailingNavigatorActionIsShownAndItsFollowUpDoesNotRun) {
       Dialogs().Messages()[0].text.startsWith(QStringLiteral("Cairn Engine Error # 10258 ")))
       << Dialogs().Messages()[0].text.toStdString();
   EXPECT_EQ(Main().table1().State(), cairn::dsBrowse);
+}
+
+TEST_F(BrowsingTest, AFollowUpThatCannotFillInTheDefaultsIsShownAndOpensNoEditor) {
+  // A log whose "User" holds numbers: the user's name cannot be filled in.
+  cairn::TTableDef definition = LogTemplateDefinition();
+  for (cairn::TTableFieldDef& field : definition.fields) {
+    if (field.name == "User") field = cairn::MakeFieldDef("User", cairn::TypeInteger);
+  }
+  std::vector<TLogRecord> records = Ideas(3);
+  for (TLogRecord& record : records)
+    record.user.clear();
+  MakeLog(QStringLiteral("Numbered"), definition, records);
+  Main().FileListBox1()->Update();
+  OpenLog(QStringLiteral("Numbered.dat"));
+  ASSERT_TRUE(Main().table1().Active());
+  bool editor_shown = false;
+  Main().ShowEditor = [&] { editor_shown = true; };
+  struct TCase {
+    const char* name;
+    std::function<void()> act;
+  } cases[] = {
+      {"Edit", [&] { Press(nbEdit); }},
+      {"Insert", [&] { Press(nbInsert); }},
+      {"double click",
+       [&] {
+         TDBGrid& grid = *Main().DBGrid1();
+         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {},
+                            grid.visualRect(grid.model()->index(0, 1)).center());
+       }},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    Dialogs().ClearRecords();
+    each.act();
+    EXPECT_FALSE(editor_shown);
+    ASSERT_EQ(Dialogs().Messages().size(), 1u);
+    EXPECT_TRUE(Dialogs().Messages()[0].text.contains(QStringLiteral("alice")))
+        << Dialogs().Messages()[0].text.toStdString();
+    EXPECT_EQ(Dialogs().Messages()[0].title, QStringLiteral("Ombrel"));
+    Main().table1().Cancel();
+  }
 }
 
 TEST_F(BrowsingTest, TheSortOrderReordersTheGridAndIsRemembered) {

@@ -171,7 +171,7 @@ void TProgramTest::FillLog(const QString& name, const std::vector<TLogRecord>& r
     table.FieldByName("Title").SetAsString(ToEngine(record.title));
     if (!record.date.isEmpty()) table.FieldByName("Date").SetAsDateTime(RuntimeDate(record.date));
     table.FieldByName("Priority").SetAsInteger(record.priority);
-    table.FieldByName("User").SetAsString(ToEngine(record.user));
+    if (!record.user.isEmpty()) table.FieldByName("User").SetAsString(ToEngine(record.user));
     if (!record.remind_date.isEmpty()) {
       table.FieldByName("Remind date").SetAsDateTime(RuntimeDate(record.remind_date));
     }

@@ -71,7 +71,7 @@ struct TLogRecord {
   QString title;
   QString date;  // "YYYY-MM-DD", empty for none
   int priority = 0;
-  QString user;
+  QString user;         // empty: not set
   QString remind_date;  // "YYYY-MM-DD", empty for none
   QString description;
   // Values of fields beyond the template's, by field name.
