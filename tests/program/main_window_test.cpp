@@ -21,6 +21,7 @@
 #include "app/del_file_form.h"
 #include "app/faq_form.h"
 #include "app/form_storage.h"
+#include "app/profile_file.h"
 #include "data_controls/db_grid.h"
 #include "engine/dataset/field.h"
 #include "tests/program/program_fixture.h"
@@ -116,6 +117,64 @@ TEST_F(MainWindowTest, PlacementAndLayoutAreSavedAndRestored) {
   EXPECT_EQ(Main().geometry(), QRect(40, 50, 900, 600));
   OpenLog(QStringLiteral("Ideas.dat"));
   EXPECT_EQ(Main().DBGrid1()->horizontalHeader()->sectionSize(1), 300);
+}
+
+TEST_F(MainWindowTest, ThePlacementIsRestoredByTheRulesOfItsKeys) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QString suffix =
+      QStringLiteral("(%1x%2)").arg(screen->geometry().width()).arg(screen->geometry().height());
+  QString ppi = QString::number(qRound(screen->logicalDotsPerInch()));
+  // Centred: the window, frame included, in the middle of the screen.
+  QRect free = screen->availableGeometry();
+  QRect centred(free.left() + (free.width() - 742) / 2, free.top() + (free.height() - 494) / 2, 742,
+                494);
+  struct TCase {
+    const char* name;
+    std::map<QString, QString> keys;  // of section Tmainform
+    QRect normal;                     // the window's normal placement
+    Qt::WindowState state;
+  } cases[] = {
+      {"the key for any screen size",
+       {{"NormPos", "100,80,900,680"}, {"PixelsPerInch", ppi}},
+       QRect(100, 80, 800, 600),
+       Qt::WindowNoState},
+      {"the key of this screen size first",
+       {{"NormPos" + suffix, "60,40,860,640"},
+        {"NormPos", "100,80,900,680"},
+        {"PixelsPerInch", ppi}},
+       QRect(60, 40, 800, 600),
+       Qt::WindowNoState},
+      {"another screen size's key is passed over",
+       {{"NormPos(1x1)", "60,40,860,640"}, {"NormPos", "100,80,900,680"}, {"PixelsPerInch", ppi}},
+       QRect(100, 80, 800, 600),
+       Qt::WindowNoState},
+      {"another pixels per inch: the position is not used",
+       {{"NormPos", "100,80,900,680"}, {"PixelsPerInch", QString::number(ppi.toInt() + 24)}},
+       centred,
+       Qt::WindowNoState},
+      {"maximised",
+       {{"NormPos", "100,80,900,680"}, {"PixelsPerInch", ppi}, {"ShowCmd", "3"}},
+       QRect(100, 80, 800, 600),
+       Qt::WindowMaximized},
+      {"minimised",
+       {{"NormPos", "100,80,900,680"}, {"PixelsPerInch", ppi}, {"ShowCmd", "2"}},
+       QRect(100, 80, 800, 600),
+       Qt::WindowMinimized},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    Stop();
+    QFile::remove(settings_);
+    TProfileFile file(settings_);
+    for (const auto& [key, value] : each.keys)
+      file.WriteString(QStringLiteral("Tmainform"), key, value);
+    file.Flush();
+    ASSERT_TRUE(Start(LogIn(QString())));
+    QRect placed =
+        each.normal == centred ? QRect(Main().pos(), Main().size()) : Main().normalGeometry();
+    EXPECT_EQ(placed, each.normal);
+    EXPECT_EQ(Main().windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), each.state);
+  }
 }
 
 TEST_F(MainWindowTest, WithoutTheSettingsFileTheDesignLayoutReturns) {

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QListWidget>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,9 @@
 // Readable test failures for Qt's strings.
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+  *out << rect.x() << "," << rect.y() << " " << rect.width() << " x " << rect.height();
 }
 inline void PrintTo(const QSize& size, std::ostream* out) {
   *out << size.width() << " x " << size.height();
