@@ -253,6 +253,7 @@ TEST_F(MainWindowTest, TheHelpMenuOpensTheHelpFileAndTheWebSiteOnlyWhenConnected
   });
   Main().Action(QStringLiteral("DeleteLog1"))->trigger();
   EXPECT_EQ(Dialogs().HelpRequests().at(2).topic, QStringLiteral("11000"));
+  EXPECT_TRUE(Dialogs().HelpOpen());
 
   Dialogs().QueueAnswer(TModalResult::No);
   Main().Action(QStringLiteral("OmbrelHomeontheWeb1"))->trigger();
@@ -266,6 +267,9 @@ TEST_F(MainWindowTest, TheHelpMenuOpensTheHelpFileAndTheWebSiteOnlyWhenConnected
   EXPECT_EQ(Dialogs().Messages()[0].buttons, mbYes | mbNo);
   Main().Action(QStringLiteral("Support1"))->trigger();
   EXPECT_EQ(Dialogs().Messages().back().title, QStringLiteral("Ombrel"));
+  // The help goes with the program.
+  Main().Action(QStringLiteral("Exit1"))->trigger();
+  EXPECT_FALSE(Dialogs().HelpOpen());
 }
 
 TEST_F(MainWindowTest, TheFaqIsReadEachTimeAndAMissingFileIsReported) {
