@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -19,7 +20,7 @@ Tfaqform::Tfaqform(QWidget* parent) : TForm(parent) {
   setWindowTitle(QStringLiteral("faqform"));
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  resize(544, 375);
+  SetOuterSize(QSize(544, 375), false);
   SetHelpContext(1000);
   text_ = new QTextEdit(this);
   text_->setReadOnly(true);
@@ -51,6 +52,9 @@ void Tfaqform::FormShow() {
     throw std::runtime_error(("Cannot open file " + path).toStdString());
   }
   LoadRichOrPlainText(file.readAll(), *text_->document());
+  // The questions are read from the first.
+  text_->moveCursor(QTextCursor::Start);
+  text_->verticalScrollBar()->setValue(0);
 }
 
 }  // namespace ombrel

@@ -16,6 +16,7 @@ class Tfaqform : public TForm {
   explicit Tfaqform(QWidget* parent = nullptr);
 
   QTextEdit* Text() const { return text_; }
+  QPushButton* CloseButton() const { return close_; }
   QPushButton* PrintButton() const { return print_; }
   // "Print": the text as a document titled "FAQ".
   std::function<void()> OnPrint;

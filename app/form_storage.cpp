@@ -12,7 +12,7 @@
 #include "app/grid_column_storage.h"
 #include "app/profile_file.h"
 #include "app/profile_values.h"
-#include "ui/db_grid.h"
+#include "data_controls/db_grid.h"
 #include "ui/form.h"
 
 namespace ombrel {
@@ -194,13 +194,15 @@ void TFormStorage::RestoreProperty(const TProfileFile& file, const QString& name
 }
 
 void TFormStorage::Save(bool destroying) {
+  // A save that fails has been reported: the window's end does not try,
+  // and report, again.
+  saved_ = true;
   TProfileFile file(SettingsFilePath());
   file.WriteString(section_, QStringLiteral("FormVersion"), IntegerValue(kFormVersion));
   SavePlacement(file, destroying);
   for (const QString& name : stored_)
     SaveProperty(file, name);
   file.Flush();
-  saved_ = true;
 }
 
 void TFormStorage::SavePlacement(TProfileFile& file, bool destroying) {

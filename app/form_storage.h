@@ -52,7 +52,8 @@ class TFormStorage {
   // Whether Restore gave the window a stored position (the window then
   // stops centring itself).
   bool PlacementApplied() const { return placement_applied_; }
-  // Saved at least once since the last Restore.
+  // Saved (or tried to, the failure reported) at least once since the last
+  // Restore.
   bool SavedSinceRestore() const { return saved_; }
   bool Restored() const { return restored_; }
 

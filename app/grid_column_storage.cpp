@@ -1,12 +1,13 @@
 #include "app/grid_column_storage.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/profile_file.h"
 #include "app/profile_values.h"
-#include "ui/db_grid.h"
+#include "data_controls/db_grid.h"
 
 namespace ombrel {
 namespace {
@@ -181,6 +182,16 @@ const std::vector<TAttribute>& Attributes() {
   return attributes;
 }
 
+// The width the grid's design gives the column of `column`'s field; unset
+// (the field's display width) when the design has no such column.
+std::optional<int> DesignWidth(const std::vector<TDBGridColumn>& design,
+                               const TDBGridColumn& column) {
+  for (const TDBGridColumn& designed : design) {
+    if (designed.field_name.trimmed() == column.field_name.trimmed()) return designed.width;
+  }
+  return std::nullopt;
+}
+
 QString ItemKey(int index, const std::string& attribute) {
   return QStringLiteral("Item%1_%2").arg(index).arg(QString::fromStdString(attribute));
 }
@@ -206,7 +217,8 @@ void SaveGridColumns(TProfileFile& file, const QString& section, const QString& 
 void RestoreGridColumns(const TProfileFile& file, const QString& section, const QString& key,
                         TDBGrid& grid) {
   QString columns_section = section + QLatin1Char('.') + key;
-  std::vector<TDBGridColumn> columns = grid.DisplayColumns();
+  const std::vector<TDBGridColumn> design = grid.DisplayColumns();
+  std::vector<TDBGridColumn> columns = design;
   QString count_text = file.ReadString(section, key + QStringLiteral(".Count"),
                                        IntegerValue(static_cast<int64_t>(columns.size())));
   auto count = static_cast<size_t>(std::max<int64_t>(0, ReadInteger(count_text)));
@@ -217,6 +229,10 @@ void RestoreGridColumns(const TProfileFile& file, const QString& section, const 
       if (!file.HasKey(columns_section, item)) continue;
       attribute.read(columns[i], file.ReadString(columns_section, item, QString()).trimmed());
     }
+    // Older versions stored a hidden column's width as 0: such a column
+    // shows at the width its field has by design.
+    if (columns[i].width && *columns[i].width <= 0)
+      columns[i].width = DesignWidth(design, columns[i]);
   }
   grid.SetDisplayColumns(std::move(columns));
 }

@@ -18,10 +18,10 @@
 
 #include "app/form_storage.h"
 #include "app/program_folder.h"
+#include "data_controls/db_grid.h"
+#include "data_controls/db_navigator.h"
+#include "data_controls/db_rich_edit.h"
 #include "ui/application.h"
-#include "ui/db_grid.h"
-#include "ui/db_navigator.h"
-#include "ui/db_rich_edit.h"
 #include "ui/dialog_service.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
@@ -275,9 +275,7 @@ QWidget* Tmainform::CreateRecordArea() {
   QFont small(QStringLiteral("Arial"));
   small.setPixelSize(11);
   dbnavplus1_->setFont(small);
-  QPalette green = dbnavplus1_->palette();
-  green.setColor(QPalette::ButtonText, kProgramText);
-  dbnavplus1_->setPalette(green);
+  // Its captions take the green of the window's text (ApplyProgramLook).
   dbnavplus1_->SetVisibleButtons((1u << nbFirst) | (1u << nbPrior) | (1u << nbNext) |
                                  (1u << nbLast) | (1u << nbInsert) | (1u << nbDelete) |
                                  (1u << nbEdit));
@@ -528,6 +526,8 @@ void Tmainform::closeEvent(QCloseEvent* event) {
     closed_ = true;
     RunCommand([this] { form_storage1_->Save(); });
     RunCommand([this] { FormClose(); });
+    // The program ends with its main window: the help goes too.
+    Dialogs().CloseHelp();
   }
   event->accept();
 }

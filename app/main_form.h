@@ -12,9 +12,9 @@
 #include <functional>
 #include <memory>
 
+#include "data_controls/db_navigator.h"
 #include "engine/dataset/data_source.h"
 #include "engine/table/cairn_table.h"
-#include "ui/db_navigator.h"
 
 class QAction;
 class QCheckBox;

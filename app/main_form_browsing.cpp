@@ -5,9 +5,9 @@
 #include <QMenu>
 
 #include "app/main_form.h"
+#include "data_controls/db_grid.h"
 #include "engine/core/date_time.h"
 #include "engine/dataset/field.h"
-#include "ui/db_grid.h"
 #include "ui/engine_text.h"
 #include "users/run_values.h"
 
@@ -66,6 +66,8 @@ void Tmainform::ComboBox1Click() {
     labelindex_->setText(FromEngine(table1_.IndexName()));
   } catch (const std::exception&) {
   }
+  // The record stays; its position in the new order is another.
+  showstatus();
 }
 
 void Tmainform::buildcolumsmenu() {

@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 
 #include "app/main_form.h"
+#include "data_controls/db_grid.h"
 #include "printing/p_form.h"
 #include "printing/print_all_form.h"
 #include "printing/print_columns.h"
 #include "printing/print_form.h"
-#include "ui/db_grid.h"
 
 namespace ombrel {
 

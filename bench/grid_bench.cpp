@@ -15,30 +15,19 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "app/main_form.h"
-#include "bench/cairn_log_store.h"
+#include "bench/kept_log.h"
 #include "bench/log_workload.h"
+#include "data_controls/db_grid.h"
 #include "engine/core/date_time.h"
-#include "engine/core/file_session.h"
-#include "ui/db_grid.h"
 #include "ui/scripted_dialog_service.h"
 
 namespace cairn::bench {
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path DataDir() {
-  if (const char* dir = std::getenv("CAIRN_BENCH_DATA")) return dir;
-  return fs::read_symlink("/proc/self/exe").parent_path() / "bench-data";
-}
 
 // The log of `count` records (built when missing) and its reminders filter.
 struct TGridLog {
@@ -46,20 +35,8 @@ struct TGridLog {
   std::string reminders;
 
   explicit TGridLog(int count) {
-    fs::path dir = DataDir();
-    fs::create_directories(dir);
-    std::string base = (dir / ("grid-log-" + std::to_string(count))).string();
-    path = base + ".dat";
     std::vector<TLogRecord> records = MakeLogRecords(count, 4242, 0);
-    if (!fs::exists(base + ".complete")) {
-      for (const char* extension : {".DAT", ".IDX", ".BLB"})
-        fs::remove(base + extension);
-      TEngineScope engine;
-      TCairnLogStore log(base, true, true, true);
-      for (const TLogRecord& record : records)
-        log.Insert(record);
-      std::ofstream(base + ".complete") << count << "\n";
-    }
+    path = KeptLog("grid-log-" + std::to_string(count), records);
     // "Today": the remind date a tenth of the records have reached.
     std::vector<int32_t> dates;
     for (const TLogRecord& record : records) {

@@ -12,43 +12,20 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "app/main_form.h"
-#include "bench/cairn_log_store.h"
+#include "bench/kept_log.h"
 #include "bench/log_workload.h"
-#include "engine/core/file_session.h"
 #include "records/search_form.h"
 #include "ui/scripted_dialog_service.h"
 
 namespace cairn::bench {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kRecords = 100000;
 
 std::string SearchLog() {
-  fs::path dir;
-  if (const char* data = std::getenv("CAIRN_BENCH_DATA")) {
-    dir = data;
-  } else {
-    dir = fs::read_symlink("/proc/self/exe").parent_path() / "bench-data";
-  }
-  fs::create_directories(dir);
-  std::string base = (dir / ("search-log-" + std::to_string(kRecords))).string();
-  if (!fs::exists(base + ".complete")) {
-    for (const char* extension : {".DAT", ".IDX", ".BLB"})
-      fs::remove(base + extension);
-    TEngineScope engine;
-    TCairnLogStore log(base, true, true, true);
-    for (const TLogRecord& record : MakeLogRecords(kRecords, 777, 1024))
-      log.Insert(record);
-    std::ofstream(base + ".complete") << kRecords << "\n";
-  }
-  return base + ".dat";
+  return KeptLog("search-log-" + std::to_string(kRecords), MakeLogRecords(kRecords, 777, 1024));
 }
 
 void BM_SearchWholeLog(benchmark::State& state) {

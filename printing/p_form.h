@@ -14,9 +14,9 @@
 
 #include "engine/table/cairn_table.h"
 #include "printing/print_columns.h"
-#include "ui/report.h"
-#include "ui/report_label.h"
-#include "ui/report_rich_text.h"
+#include "report/report.h"
+#include "report/report_label.h"
+#include "report/report_rich_text.h"
 
 namespace ombrel {
 

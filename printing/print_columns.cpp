@@ -1,6 +1,6 @@
 #include "printing/print_columns.h"
 
-#include "ui/db_grid.h"
+#include "data_controls/db_grid.h"
 
 namespace ombrel {
 

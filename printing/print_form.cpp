@@ -1,14 +1,18 @@
 #include "printing/print_form.h"
 
+#include <QPrinter>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "engine/dataset/data_set.h"
 #include "printing/record_document.h"
 #include "printing/summary.h"
 #include "ui/document_printer.h"
 #include "ui/field_text.h"
+#include "ui/hidden_text_layout.h"
 #include "ui/print_fonts.h"
+#include "ui/printer.h"
 #include "ui/work_progress.h"
 
 namespace ombrel {
@@ -37,6 +41,8 @@ Tprintform::Tprintform(QWidget* parent) : TForm(parent) {
   rich_edit1_ = new QTextEdit(this);
   rich_edit1_->setObjectName(QStringLiteral("RichEdit1"));
   rich_edit1_->setAcceptRichText(true);
+  // The control is never shown: its document is laid out only when printed.
+  rich_edit1_->document()->setDocumentLayout(new THiddenTextLayout(rich_edit1_->document()));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(rich_edit1_);
 }
@@ -54,12 +60,16 @@ void Tprintform::PrintRecord(const cairn::TDataSet& data_set,
 }
 
 void Tprintform::PrintSummary(cairn::TDataSet& data_set, const std::vector<TPrintColumn>& columns) {
+  // Where the printout becomes a PDF file, the user names it before the
+  // work starts: no question waits at its end, under the progress window.
+  std::unique_ptr<QPrinter> printer = OpenPrinter(parentWidget(), QStringLiteral("Ombrel"));
+  if (!printer) return;
   TControlsSuspended suspended(data_set);
   data_set.First();
   rich_edit1_->clear();
   rich_edit1_->setLineWrapMode(QTextEdit::NoWrap);
   QStringList lines{SummaryHeading(data_set, columns)};
-  TWorkProgress progress(parentWidget(), QStringLiteral("Preparing the summary..."),
+  TWorkProgress progress(parentWidget(), QStringLiteral("Gathering the records..."),
                          data_set.RecordCount());
   while (!data_set.Eof()) {
     lines << SummaryLine(data_set, columns);
@@ -67,7 +77,7 @@ void Tprintform::PrintSummary(cairn::TDataSet& data_set, const std::vector<TPrin
     if (!progress.Step(static_cast<int>(lines.size()) - 1)) return;
   }
   ComposeSummaryDocument(*rich_edit1_->document(), lines);
-  Print(QStringLiteral("Ombrel"));
+  PrintDocumentOn(*rich_edit1_->document(), *printer, progress);
 }
 
 void Tprintform::Print(const QString& title) {

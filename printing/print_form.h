@@ -28,8 +28,9 @@ class Tprintform : public TForm {
   void PrintRecord(const cairn::TDataSet& data_set, const std::vector<TPrintColumn>& columns);
   // Prints the summary of every record of `data_set` from the first, in its
   // order and through its filter. Its data-aware controls are suspended
-  // meanwhile; it stays on its last record. Cancel in the progress window
-  // prints nothing.
+  // meanwhile; it stays on its last record. A PDF file is named first; a
+  // progress window follows the records gathered and the pages written, and
+  // Cancel there prints nothing.
   void PrintSummary(cairn::TDataSet& data_set, const std::vector<TPrintColumn>& columns);
   // Prints the document in RichEdit1 as a job titled `title`.
   void Print(const QString& title);

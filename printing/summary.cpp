@@ -50,7 +50,10 @@ QString SummaryLine(const cairn::TDataSet& data_set, const std::vector<TPrintCol
 }
 
 void ComposeSummaryDocument(QTextDocument& document, const QStringList& lines) {
+  // Fixed-pitch cells of Latin text gain nothing from shaping, which for a
+  // large log would cost most of the printing.
   QFont font = CourierNewFont(9);
+  font.setStyleStrategy(QFont::PreferNoShaping);
   document.clear();
   document.setDefaultFont(font);
   QTextCharFormat text;
@@ -59,11 +62,15 @@ void ComposeSummaryDocument(QTextDocument& document, const QStringList& lines) {
   QTextCharFormat heading = text;
   heading.setFontUnderline(true);
   QTextCursor cursor(&document);
+  // One edit: the document is laid out once, not after every line.
+  cursor.beginEditBlock();
   cursor.setBlockCharFormat(text);
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    if (i > 0) cursor.insertBlock(QTextBlockFormat(), text);
-    cursor.insertText(lines[i], i == 0 ? heading : text);
+  if (!lines.isEmpty()) cursor.insertText(lines.front(), heading);
+  if (lines.size() > 1) {
+    cursor.insertBlock(QTextBlockFormat(), text);
+    cursor.insertText(lines.mid(1).join(QChar::ParagraphSeparator), text);
   }
+  cursor.endEditBlock();
 }
 
 }  // namespace ombrel

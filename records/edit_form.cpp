@@ -12,11 +12,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "data_controls/db_date_edit.h"
+#include "data_controls/db_edit.h"
+#include "data_controls/db_rich_edit.h"
 #include "engine/dataset/data_source.h"
 #include "engine/table/cairn_table.h"
-#include "ui/db_date_edit.h"
-#include "ui/db_edit.h"
-#include "ui/db_rich_edit.h"
 #include "ui/dialog_service.h"
 #include "ui/error_display.h"
 #include "ui/program_look.h"

@@ -60,6 +60,8 @@ class TDialogService {
   virtual QStringList ScreenFonts() = 0;
   // Opens the help file at a topic ("CONTENTS") or a context number.
   virtual void ShowHelp(const QString& help_file, const QString& topic) = 0;
+  // Closes the help window, if one is open (the program ends).
+  virtual void CloseHelp() = 0;
   // Opens a web address in the default browser.
   virtual void OpenUrl(const QUrl& url) = 0;
 };

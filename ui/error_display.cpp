@@ -1,5 +1,9 @@
 #include "ui/error_display.h"
 
+#include <QStringList>
+#include <QThread>
+#include <vector>
+
 #include "engine/dataset/db_errors.h"
 #include "ui/application.h"
 #include "ui/dialog_service.h"
@@ -20,12 +24,43 @@ QString ErrorMessageOf(const std::exception& error) {
   return text;
 }
 
+namespace {
+
+// A command: what one event of the user runs, with the errors it has shown.
+// Handlers run inside it (a table event showing the record again, say) join
+// it; a modal window's own event loop runs commands of its own.
+struct TCommand {
+  int loop_level;
+  QStringList shown;
+};
+std::vector<TCommand> commands;
+
+int LoopLevel() {
+  return QThread::currentThread()->loopLevel();
+}
+
+}  // namespace
+
 void ShowGeneralError(const std::exception& error) {
-  Dialogs().Message(TMessage{Application().Title(), TMsgDlgType::Error,
-                             GeneralErrorText(ErrorMessageOf(error)), mbOK});
+  QString text = GeneralErrorText(ErrorMessageOf(error));
+  // One damaged record fails every view of it that one command refreshes:
+  // the command shows its error once.
+  if (!commands.empty() && commands.back().loop_level == LoopLevel()) {
+    if (commands.back().shown.contains(text)) return;
+    commands.back().shown << text;
+  }
+  Dialogs().Message(TMessage{Application().Title(), TMsgDlgType::Error, text, mbOK});
 }
 
 bool RunCommand(const std::function<void()>& command) {
+  bool starts_command = commands.empty() || commands.back().loop_level < LoopLevel();
+  if (starts_command) commands.push_back(TCommand{LoopLevel(), {}});
+  struct TEnd {
+    bool started;
+    ~TEnd() {
+      if (started) commands.pop_back();
+    }
+  } end{starts_command};
   try {
     command();
     return true;

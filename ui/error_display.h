@@ -20,7 +20,9 @@ QString ErrorMessageOf(const std::exception& error);
 
 // Runs one command (a handler) and shows what it raises. Qt's event loop
 // must not see exceptions, so every handler a control calls runs through
-// this. Returns false when the command failed.
+// this. Returns false when the command failed. A command run inside another
+// at the same event-loop level is part of it; the general error display
+// shows each error once per command.
 bool RunCommand(const std::function<void()>& command);
 
 // Errors raised where no command can take them (a BLOB stream's destructor,

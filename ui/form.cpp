@@ -54,6 +54,25 @@ void TForm::done(int result) {
   QDialog::done(result);
 }
 
+void TForm::SetOuterSize(const QSize& size, bool fixed) {
+  outer_size_ = size;
+  outer_size_fixed_ = fixed;
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!outer_size_) return;
+  // The frame is known now: the inner size is what is left of the outer one.
+  QSize frame = frameGeometry().size() - geometry().size();
+  QSize inner = *outer_size_ - frame;
+  outer_size_.reset();
+  if (outer_size_fixed_) {
+    setFixedSize(inner);
+  } else {
+    resize(inner);
+  }
+}
+
 void TForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
       cancel_button_ != nullptr) {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 
@@ -24,6 +26,11 @@ class TForm : public QDialog {
 
   // The button that Esc presses (instead of closing the window at once).
   void SetCancelButton(QAbstractButton* button) { cancel_button_ = button; }
+
+  // The window's size including its frame (title bar and borders), given
+  // at the next show, once the window system knows the frame; `fixed`: the
+  // user cannot change it.
+  void SetOuterSize(const QSize& size, bool fixed);
 
   int HelpContext() const { return help_context_; }
   void SetHelpContext(int context) { help_context_ = context; }
@@ -47,12 +54,15 @@ class TForm : public QDialog {
   void CloseWith(int result);
 
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   int help_context_ = 0;
   QAbstractButton* cancel_button_ = nullptr;
   bool in_form_show_ = false;
   bool closed_in_show_ = false;
+  std::optional<QSize> outer_size_;
+  bool outer_size_fixed_ = false;
 };
 
 }  // namespace ombrel

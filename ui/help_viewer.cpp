@@ -8,14 +8,13 @@
 
 namespace ombrel {
 
-THelpViewer& THelpViewer::Instance() {
-  static THelpViewer* viewer = new THelpViewer();  // lives until the program ends
-  return *viewer;
-}
-
-THelpViewer::THelpViewer() : browser_(new QTextBrowser(this)) {
+THelpViewer::THelpViewer(QWidget* owner) : QDialog(owner), browser_(new QTextBrowser(this)) {
+  setObjectName(QStringLiteral("helpviewer"));
   setWindowTitle(QStringLiteral("Ombrel Help"));
+  // A window of its own beside its owner, never blocking it; an owner that
+  // is modal does not block it either.
   setModal(false);
+  setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
   resize(560, 480);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -38,6 +37,7 @@ void THelpViewer::ShowTopic(const QString& help_file, const QString& topic) {
   show();
   raise();
   activateWindow();
+  browser_->setFocus();
 }
 
 }  // namespace ombrel

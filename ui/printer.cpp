@@ -1,6 +1,7 @@
 #include "ui/printer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPageSize>
@@ -86,6 +87,12 @@ void EndPrinting(QPainter& painter, QPrinter& printer) {
     throw std::runtime_error(
         QStringLiteral("Printing to %1 failed").arg(TargetName(printer)).toStdString());
   }
+}
+
+void AbandonPrinting(QPainter& painter, QPrinter& printer) {
+  printer.abort();
+  painter.end();
+  if (printer.outputFormat() == QPrinter::PdfFormat) QFile::remove(printer.outputFileName());
 }
 
 void SetPrintToPdfOnly(bool pdf_only) {

@@ -26,6 +26,9 @@ void BeginPrinting(QPainter& painter, QPrinter& printer);
 void NextPage(QPrinter& printer);
 // Ends the job; raises an error when the printer reports one.
 void EndPrinting(QPainter& painter, QPrinter& printer);
+// Abandons the job (the user cancelled it): nothing is printed, and a PDF
+// file begun is removed.
+void AbandonPrinting(QPainter& painter, QPrinter& printer);
 
 // Jobs go to PDF files even where a printer is installed (for tests).
 void SetPrintToPdfOnly(bool pdf_only);

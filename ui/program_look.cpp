@@ -13,9 +13,13 @@ void ApplyProgramLook(QWidget& widget) {
   QPalette colours = widget.palette();
   colours.setColor(QPalette::Window, kProgramBackground);
   colours.setColor(QPalette::Base, kProgramBoxes);
-  colours.setColor(QPalette::WindowText, kProgramText);
-  colours.setColor(QPalette::Text, kProgramText);
-  colours.setColor(QPalette::ButtonText, kProgramText);
+  // Green text on what works; what is disabled keeps the style's faded
+  // colour, so that it looks disabled.
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    colours.setColor(group, QPalette::WindowText, kProgramText);
+    colours.setColor(group, QPalette::Text, kProgramText);
+    colours.setColor(group, QPalette::ButtonText, kProgramText);
+  }
   widget.setPalette(colours);
   widget.setAutoFillBackground(true);
 }

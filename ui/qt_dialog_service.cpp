@@ -89,7 +89,18 @@ QStringList TQtDialogService::ScreenFonts() {
 }
 
 void TQtDialogService::ShowHelp(const QString& help_file, const QString& topic) {
-  THelpViewer::Instance().ShowTopic(help_file, topic);
+  // The help belongs to the window it is asked from: above a modal dialog
+  // it is that dialog's child, which the dialog's modality leaves usable.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (owner == nullptr) owner = QApplication::activeWindow();
+  if (owner != nullptr && owner == help_) owner = help_->parentWidget();
+  if (help_ != nullptr && help_->parentWidget() != owner) delete help_;
+  if (help_ == nullptr) help_ = new THelpViewer(owner);
+  help_->ShowTopic(help_file, topic);
+}
+
+void TQtDialogService::CloseHelp() {
+  if (help_ != nullptr) help_->close();
 }
 
 void TQtDialogService::OpenUrl(const QUrl& url) {

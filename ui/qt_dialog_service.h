@@ -2,9 +2,13 @@
 // dialogs, the help viewer and the desktop's browser.
 #pragma once
 
+#include <QPointer>
+
 #include "ui/dialog_service.h"
 
 namespace ombrel {
+
+class THelpViewer;
 
 class TQtDialogService : public TDialogService {
  public:
@@ -18,7 +22,11 @@ class TQtDialogService : public TDialogService {
   bool ChooseColor(QWidget* parent, QColor& color) override;
   QStringList ScreenFonts() override;
   void ShowHelp(const QString& help_file, const QString& topic) override;
+  void CloseHelp() override;
   void OpenUrl(const QUrl& url) override;
+
+ private:
+  QPointer<THelpViewer> help_;
 };
 
 }  // namespace ombrel

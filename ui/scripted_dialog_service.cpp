@@ -1,5 +1,6 @@
 #include "ui/scripted_dialog_service.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 
@@ -68,7 +69,11 @@ int TScriptedDialogService::ShowModal(QDialog& dialog) {
 
 QString TScriptedDialogService::OpenFileName(QWidget*, const QString& title, const QString& folder,
                                              const QString& filter) {
-  file_requests_.push_back(TFileRequest{title, folder, filter});
+  QStringList shown;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible()) shown << QString::fromLatin1(window->metaObject()->className());
+  }
+  file_requests_.push_back(TFileRequest{title, folder, filter, shown});
   if (file_names_.empty()) return QString();
   QString path = file_names_.front();
   file_names_.pop_front();
@@ -95,6 +100,7 @@ QStringList TScriptedDialogService::ScreenFonts() {
 
 void TScriptedDialogService::ShowHelp(const QString& help_file, const QString& topic) {
   help_requests_.push_back(THelpRequest{help_file, topic});
+  help_open_ = true;
 }
 
 void TScriptedDialogService::OpenUrl(const QUrl& url) {

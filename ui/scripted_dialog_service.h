@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -24,11 +25,12 @@ class TScriptedDialogService : public TDialogService {
     QString prompt;
   };
   // A file dialog as it was asked for: its title, the folder or file it
-  // offered, and its filter.
+  // offered, its filter, and the classes of the windows shown meanwhile.
   struct TFileRequest {
     QString title;
     QString path;
     QString filter;
+    QStringList shown_windows;
   };
   struct THelpRequest {
     QString file;
@@ -55,6 +57,8 @@ class TScriptedDialogService : public TDialogService {
   const std::vector<QString>& ModalWindows() const { return modal_windows_; }
   const std::vector<TFileRequest>& FileRequests() const { return file_requests_; }
   const std::vector<THelpRequest>& HelpRequests() const { return help_requests_; }
+  // A help request came and no CloseHelp since.
+  bool HelpOpen() const { return help_open_; }
   const std::vector<QUrl>& OpenedUrls() const { return urls_; }
   int UnexpectedModals() const { return unexpected_modals_; }
   // The texts of the recorded messages, in order.
@@ -71,6 +75,7 @@ class TScriptedDialogService : public TDialogService {
   bool ChooseColor(QWidget* parent, QColor& color) override;
   QStringList ScreenFonts() override;
   void ShowHelp(const QString& help_file, const QString& topic) override;
+  void CloseHelp() override { help_open_ = false; }
   void OpenUrl(const QUrl& url) override;
 
  private:
@@ -87,6 +92,7 @@ class TScriptedDialogService : public TDialogService {
   std::vector<THelpRequest> help_requests_;
   std::vector<QUrl> urls_;
   int unexpected_modals_ = 0;
+  bool help_open_ = false;
 };
 
 // Installs a scripted service for the length of a scope.

@@ -14,10 +14,13 @@ class QTextDocument;
 namespace ombrel {
 
 // Heights in the document's layout units; `bottom` is where the next piece
-// starts.
+// starts. `first_block`: the number of the block the piece starts in, so
+// that a piece of a long document is found without going through the
+// blocks before it.
 struct TTextSlice {
   qreal top = 0;
   qreal bottom = 0;
+  int first_block = 0;
   qreal Height() const { return bottom - top; }
 };
 

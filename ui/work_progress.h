@@ -1,7 +1,11 @@
-// TWorkProgress: a progress window for work that may take long (building a
-// printout record by record). It appears only once the work has gone on for
-// a while, so short work never shows it; while it is shown it keeps the
-// program painting and offers Cancel.
+// TWorkProgress: the progress window of work that may take long (a printout
+// of many records). It appears only once the work has gone on for a while,
+// so short work never shows it; work in stages (gathering records, writing
+// pages) shows each stage with its own count. While the work runs, the
+// program keeps painting; once the window shows, it takes the user's input
+// alone (nothing can be changed under the work) and offers Cancel. It closes
+// when the work ends: it never stays over a window that the work opens
+// afterwards.
 #pragma once
 
 #include <QElapsedTimer>
@@ -15,14 +19,18 @@ namespace ombrel {
 
 class TWorkProgress {
  public:
-  // `total` steps of work; `label` says what is being done.
+  // The first stage: `total` steps of work; `label` says what is done.
   TWorkProgress(QWidget* parent, const QString& label, int total);
   ~TWorkProgress();
   TWorkProgress(const TWorkProgress&) = delete;
   TWorkProgress& operator=(const TWorkProgress&) = delete;
 
-  // `done` steps are done. False once the user has pressed Cancel.
+  // The next stage, of `total` steps.
+  void Stage(const QString& label, int total);
+  // `done` steps of the stage are done. False once the user has pressed
+  // Cancel.
   bool Step(int done);
+  bool Cancelled() const { return cancelled_; }
 
   // How long work goes on before the window appears (tests set 0).
   static constexpr int kDefaultShowDelay = 700;
@@ -30,7 +38,9 @@ class TWorkProgress {
 
  private:
   std::unique_ptr<QProgressDialog> dialog_;
+  QElapsedTimer since_start_;
   QElapsedTimer since_update_;
+  bool cancelled_ = false;
 };
 
 }  // namespace ombrel

@@ -75,6 +75,7 @@ void Tadduserform::FormShow() {
   edit4_->clear();
   edit2_->setFocus();
   bit_btn1_->setEnabled(false);
+  store_failed_ = false;
   PrepareUsersTable(table_);
   table_.SetIndexName("username");
   if (UsersTableMissing()) {
@@ -101,6 +102,7 @@ void Tadduserform::BitBtn1Click() {
   if (InsertUser(table_, name, password, false)) {
     ShowMessage(QStringLiteral("User added."));
   } else {
+    store_failed_ = true;
     ErrorMessage(QString::fromLatin1(kSaveUserFailed));
   }
   edit2_->clear();
@@ -110,7 +112,7 @@ void Tadduserform::BitBtn1Click() {
 }
 
 void Tadduserform::FormClose() {
-  table_.Close();
+  CloseUsersTable(table_, store_failed_);
 }
 
 }  // namespace ombrel

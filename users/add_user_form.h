@@ -33,6 +33,7 @@ class Tadduserform : public TForm {
   void BitBtn1Click();
 
   cairn::TCairnTable table_;
+  bool store_failed_ = false;  // since the dialog was shown
   QLineEdit* edit2_;
   TPasswordEdit* edit3_;
   TPasswordEdit* edit4_;

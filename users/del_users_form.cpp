@@ -5,8 +5,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "ui/db_grid.h"
-#include "ui/db_navigator.h"
+#include "data_controls/db_grid.h"
+#include "data_controls/db_navigator.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
 #include "ui/program_look.h"

@@ -21,6 +21,7 @@
 namespace ombrel {
 namespace {
 
+constexpr int kWidth = 536;
 constexpr int kPanelHeight = 200;
 
 QLabel* Caption(const QString& text, QWidget* parent) {
@@ -35,7 +36,7 @@ Tgetuserform2::Tgetuserform2(QWidget* parent) : TForm(parent) {
   setWindowTitle(QStringLiteral("Login"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   SetHelpContext(15000);
-  setFixedWidth(536);
+  setFixedWidth(kWidth);
 
   // The login panel.
   login_panel_ = new QWidget(this);
@@ -55,7 +56,6 @@ Tgetuserform2::Tgetuserform2(QWidget* parent) : TForm(parent) {
   login_buttons->addStretch();
   bit_btn3_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("OK"), login_panel_);
-  bit_btn3_->setDefault(true);
   bit_btn4_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                               QStringLiteral("Cancel"), login_panel_);
   login_buttons->addWidget(bit_btn3_);
@@ -96,7 +96,6 @@ Tgetuserform2::Tgetuserform2(QWidget* parent) : TForm(parent) {
   first_buttons->addStretch();
   bit_btn1_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("OK"), first_user_panel_);
-  bit_btn1_->setDefault(true);
   first_buttons->addWidget(bit_btn1_);
   first->addLayout(first_buttons);
 
@@ -122,6 +121,7 @@ Tgetuserform2::~Tgetuserform2() {
 }
 
 void Tgetuserform2::FormShow() {
+  store_failed_ = false;
   login_panel_->hide();
   first_user_panel_->hide();
   PrepareUsersTable(table_);
@@ -132,8 +132,14 @@ void Tgetuserform2::FormShow() {
   table_.Open();
   table_.SetIndexName("username");
   builduserlist();
-  setFixedHeight(kPanelHeight + 75);
-  if (combo_box1_->count() > 0) {
+  // The window, frame included, is 75 higher than the first-user panel.
+  SetOuterSize(QSize(kWidth, kPanelHeight + 75), true);
+  // Enter presses the OK of the panel shown (a dialog has one default
+  // button, and a hidden one takes no key).
+  bool login = combo_box1_->count() > 0;
+  bit_btn3_->setDefault(login);
+  bit_btn1_->setDefault(!login);
+  if (login) {
     login_panel_->show();
     combo_box1_->setFocus();
     if (edit1_->isVisibleTo(this)) edit1_->setFocus();
@@ -221,6 +227,7 @@ void Tgetuserform2::BitBtn1Click() {
     // list leaves him out and refusals name him, in this run too.
     run.adminname = name;
   } else {
+    store_failed_ = true;
     ErrorMessage(QString::fromLatin1(kSaveUserFailed));
   }
   run.isadmin = true;
@@ -228,7 +235,7 @@ void Tgetuserform2::BitBtn1Click() {
 }
 
 void Tgetuserform2::FormClose() {
-  table_.Close();
+  CloseUsersTable(table_, store_failed_);
   QString user = RunValues().currentuser.trimmed();
   if (!user.isEmpty()) WriteLastUser(user);
 }

@@ -52,6 +52,7 @@ class Tgetuserform2 : public TForm {
   void ShowPasswordEntry();
 
   cairn::TCairnTable table_;
+  bool store_failed_ = false;  // storing the first user failed
   // The users in the list: names (the list's entries), stored passwords and
   // the administrator flags "yes" and "no", position for position.
   QStringList passwords_;

@@ -61,6 +61,7 @@ Tpasswordchangeform::~Tpasswordchangeform() {
 }
 
 void Tpasswordchangeform::FormShow() {
+  store_failed_ = false;
   edit1_->clear();
   edit2_->clear();
   edit1_->setFocus();
@@ -93,6 +94,7 @@ void Tpasswordchangeform::BitBtn1Click() {
     StorePassword(edit1_->text());
   } catch (const std::exception&) {
     if (table_.Active() && table_.State() == cairn::dsEdit) table_.Cancel();
+    store_failed_ = true;
     ErrorMessage(
         QStringLiteral("There was an error saving your new password. Password NOT changed."));
     run.currentpassword = previous;
@@ -110,7 +112,7 @@ void Tpasswordchangeform::BitBtn2Click() {
 }
 
 void Tpasswordchangeform::FormClose() {
-  table_.Close();
+  CloseUsersTable(table_, store_failed_);
 }
 
 }  // namespace ombrel

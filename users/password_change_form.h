@@ -33,6 +33,7 @@ class Tpasswordchangeform : public TForm {
   void StorePassword(const QString& password);
 
   cairn::TCairnTable table_;
+  bool store_failed_ = false;  // since the dialog was shown
   TPasswordEdit* edit1_;
   TPasswordEdit* edit2_;
   QPushButton* bit_btn1_;

@@ -38,6 +38,18 @@ void PrepareUsersTable(cairn::TCairnTable& table) {
   table.SetForceBufferFlush(false);
 }
 
+void CloseUsersTable(cairn::TCairnTable& table, bool store_failed) {
+  if (!store_failed) {
+    table.Close();
+    return;
+  }
+  // The table is closed even when closing fails.
+  try {
+    table.Close();
+  } catch (const std::exception&) {
+  }
+}
+
 bool NewUserEntriesValid(QLineEdit& name, QLineEdit& password, QLineEdit& again) {
   if (name.text().trimmed().isEmpty()) {
     ErrorMessage(QString::fromLatin1(kBlankUserName));

@@ -38,6 +38,10 @@ bool UsersTableExists();
 // Closes `table` and points it at the users table (shared, 15 lock retries
 // 100 ms apart, no database name, no password).
 void PrepareUsersTable(cairn::TCairnTable& table);
+// Closes `table` when its dialog closes. After a store that failed (and was
+// reported), the close meets the same failure, the file not taking what it
+// writes: that is not reported a second time.
+void CloseUsersTable(cairn::TCairnTable& table, bool store_failed);
 
 // Whether `typed` opens an account whose stored password is `stored`: an
 // empty stored password opens it always; otherwise both, trimmed and in

@@ -8,11 +8,14 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/profile_file.h"
+#include "data_controls/db_grid.h"
+#include "data_controls/db_navigator.h"
 #include "engine/core/date_time.h"
 #include "engine/dataset/field.h"
+#include "engine/files/field_types.h"
 #include "tests/program/program_fixture.h"
-#include "ui/db_grid.h"
-#include "ui/db_navigator.h"
+#include "tools/templates/shipped_tables.h"
 #include "ui/engine_text.h"
 #include "users/run_values.h"
 
@@ -74,6 +77,30 @@ TEST_F(BrowsingTest, TheNavigatorMovesAndTheStatusLineFollows) {
   // Only the seven buttons of the log are shown.
   for (TNavigateBtn hidden : {nbPost, nbCancel, nbRefresh})
     EXPECT_FALSE(Main().DBNavPlus1()->Button(hidden)->isVisible());
+}
+
+// How much of a button (its caption and picture) is drawn green.
+int GreenPixels(QToolButton& button) {
+  QImage image = button.grab().toImage();
+  int green = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      QColor colour = image.pixelColor(x, y);
+      if (colour.green() - std::max(colour.red(), colour.blue()) > 40) ++green;
+    }
+  }
+  return green;
+}
+
+TEST_F(BrowsingTest, DisabledNavigatorButtonsLookDisabled) {
+  // On the first record First and Prior do nothing; Next and Last work.
+  TDBNavigator& navigator = *Main().DBNavPlus1();
+  ASSERT_FALSE(navigator.Button(nbFirst)->isEnabled());
+  ASSERT_TRUE(navigator.Button(nbNext)->isEnabled());
+  SaveScreenshot(navigator, QStringLiteral("navigator-on-first-record"));
+  EXPECT_GT(GreenPixels(*navigator.Button(nbNext)), 0);
+  EXPECT_EQ(GreenPixels(*navigator.Button(nbFirst)), 0);
+  EXPECT_EQ(GreenPixels(*navigator.Button(nbPrior)), 0);
 }
 
 TEST_F(BrowsingTest, DeleteAsksFirstAndTheCountDropsByOne) {
@@ -174,6 +201,47 @@ TEST_F(BrowsingTest, AFailingNavigatorActionIsShownAndItsFollowUpDoesNotRun) {
   EXPECT_EQ(Main().table1().State(), cairn::dsBrowse);
 }
 
+TEST_F(BrowsingTest, AFollowUpThatCannotFillInTheDefaultsIsShownAndOpensNoEditor) {
+  // A log whose "User" holds numbers: the user's name cannot be filled in.
+  cairn::TTableDef definition = LogTemplateDefinition();
+  for (cairn::TTableFieldDef& field : definition.fields) {
+    if (field.name == "User") field = cairn::MakeFieldDef("User", cairn::TypeInteger);
+  }
+  std::vector<TLogRecord> records = Ideas(3);
+  for (TLogRecord& record : records)
+    record.user.clear();
+  MakeLog(QStringLiteral("Numbered"), definition, records);
+  Main().FileListBox1()->Update();
+  OpenLog(QStringLiteral("Numbered.dat"));
+  ASSERT_TRUE(Main().table1().Active());
+  bool editor_shown = false;
+  Main().ShowEditor = [&] { editor_shown = true; };
+  struct TCase {
+    const char* name;
+    std::function<void()> act;
+  } cases[] = {
+      {"Edit", [&] { Press(nbEdit); }},
+      {"Insert", [&] { Press(nbInsert); }},
+      {"double click",
+       [&] {
+         TDBGrid& grid = *Main().DBGrid1();
+         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {},
+                            grid.visualRect(grid.model()->index(0, 1)).center());
+       }},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    Dialogs().ClearRecords();
+    each.act();
+    EXPECT_FALSE(editor_shown);
+    ASSERT_EQ(Dialogs().Messages().size(), 1u);
+    EXPECT_TRUE(Dialogs().Messages()[0].text.contains(QStringLiteral("alice")))
+        << Dialogs().Messages()[0].text.toStdString();
+    EXPECT_EQ(Dialogs().Messages()[0].title, QStringLiteral("Ombrel"));
+    Main().table1().Cancel();
+  }
+}
+
 TEST_F(BrowsingTest, TheSortOrderReordersTheGridAndIsRemembered) {
   QComboBox* sorting = Main().ComboBox1();
   QStringList names;
@@ -182,9 +250,15 @@ TEST_F(BrowsingTest, TheSortOrderReordersTheGridAndIsRemembered) {
   EXPECT_EQ(names, (QStringList{QStringLiteral("ID"), QStringLiteral("Title"),
                                 QStringLiteral("Date"), QStringLiteral("Priority"),
                                 QStringLiteral("User"), QStringLiteral("Remind date")}));
+  Press(nbNext);
+  Press(nbNext);  // "Idea 3"
   sorting->setCurrentIndex(1);
   emit sorting->activated(1);
   EXPECT_EQ(Main().Labelindex()->text(), QStringLiteral("Title"));
+  // The record stays current; the status line shows where it is now:
+  // after "Idea 1", "Idea 10" to "Idea 19", "Idea 2", "Idea 20" to "Idea 29".
+  EXPECT_EQ(Title(), QStringLiteral("Idea 3"));
+  EXPECT_EQ(StatusText(3), QStringLiteral("Current Record: 23"));
   // Title order: "Idea 1", "Idea 10", "Idea 11" ...
   EXPECT_EQ(GridRow(1).value(1), QStringLiteral("Idea 10"));
   Stop();
@@ -240,6 +314,50 @@ TEST_F(BrowsingTest, ColumnsCanBeHiddenAndShownAndStaySoAcrossRestarts) {
   // Closing the log disables the menu.
   Main().Action(QStringLiteral("Print1"))->trigger();
   EXPECT_FALSE(Main().ColumnsMenu()->isEnabled());
+}
+
+TEST_F(BrowsingTest, AHiddenColumnKeepsItsWidthThroughFiltersAndRestarts) {
+  TDBGrid& grid = *Main().DBGrid1();
+  QAction* title = Main().ColumnsMenu()->actions()[1];
+  auto shown_width = [&] { return grid.horizontalHeader()->sectionSize(1); };
+  grid.horizontalHeader()->resizeSection(1, 300);
+  title->trigger();  // hidden
+  // A reminder filter and its end read the records anew while it is hidden.
+  Main().Action(QStringLiteral("ShowRemindDatesforTodayOnly1"))->trigger();
+  Click(Main().SpeedButton(5));
+  title->trigger();  // shown
+  EXPECT_EQ(shown_width(), 300);
+  title->trigger();
+  Stop();
+  EXPECT_EQ(Setting(QStringLiteral("Tmainform.DBGrid1_Columns"), QStringLiteral("Item1_Width")),
+            QStringLiteral("300"));
+  ASSERT_TRUE(Start(LogIn(QString())));
+  OpenLog(QStringLiteral("Ideas.dat"));
+  Main().ColumnsMenu()->actions()[1]->trigger();
+  EXPECT_EQ(Main().DBGrid1()->horizontalHeader()->sectionSize(1), 300);
+  EXPECT_EQ(GridRow(0).value(1), QStringLiteral("Idea 1"));
+}
+
+TEST_F(BrowsingTest, AWidthOfNothingFromAnOlderSettingsFileGivesTheDesignWidth) {
+  int priority_width = Main().DBGrid1()->ColumnWidth(3);
+  Main().DBGrid1()->SetColumnVisible(1, false);
+  Main().DBGrid1()->SetColumnVisible(3, false);
+  Stop();
+  // What an older version wrote for the hidden columns.
+  TProfileFile settings(settings_);
+  settings.WriteString(QStringLiteral("Tmainform.DBGrid1_Columns"), QStringLiteral("Item1_Width"),
+                       QStringLiteral("0"));
+  settings.WriteString(QStringLiteral("Tmainform.DBGrid1_Columns"), QStringLiteral("Item3_Width"),
+                       QStringLiteral("0"));
+  settings.Flush();
+  ASSERT_TRUE(Start(LogIn(QString())));
+  OpenLog(QStringLiteral("Ideas.dat"));
+  Main().ColumnsMenu()->actions()[1]->trigger();
+  Main().ColumnsMenu()->actions()[3]->trigger();
+  QHeaderView* header = Main().DBGrid1()->horizontalHeader();
+  EXPECT_EQ(header->sectionSize(1), 267);
+  EXPECT_EQ(header->sectionSize(3), priority_width);
+  EXPECT_EQ(Main().DBGrid1()->ColumnWidth(1), 267);
 }
 
 TEST_F(BrowsingTest, AMovedColumnKeepsItsPlaceAcrossRestarts) {

@@ -1,12 +1,13 @@
 // Print All, the detail report: one Letter page per record in a print
 // preview, the label rows for the first six visible columns, the
 // description after the last row in use, and the report's own table.
+#include <QFile>
 #include <QPrinter>
 
 #include "printing/p_form.h"
+#include "report/report_preview.h"
 #include "tests/program/pdf_tools.h"
 #include "tests/program/print_fixture.h"
-#include "ui/report_preview.h"
 
 namespace ombrel::testing {
 namespace {
@@ -89,6 +90,33 @@ TEST_F(DetailReportTest, EachRecordPrintsOnAPageOfItsOwnFromThePreview) {
   EXPECT_NEAR(PdfWord(pdf, QStringLiteral("ID")).y_min, (kMargin + kRowTops[0]) * kPointsPerMm,
               1.5);
   SavePdfPage(pdf, 1, QStringLiteral("print_detail"));
+}
+
+TEST_F(DetailReportTest, ValuesPrintWholeWhateverTheirWidth) {
+  // Words of narrow and wide letters, and lengths around where the
+  // measuring and the drawing of a line could differ.
+  const QStringList titles = {
+      QStringLiteral("Long description test"),
+      QStringLiteral("Short"),
+      QStringLiteral("iiii llll tttt ffff jjjj"),
+      QStringLiteral("WWWW MMMM QQQQ"),
+      QStringLiteral("A plan for the garden, with roses"),
+      QStringLiteral("Ideas, ideas and more ideas to try"),
+      QStringLiteral("Move the meeting to Thursday"),
+  };
+  std::vector<TLogRecord> records;
+  for (const QString& title : titles)
+    records.push_back(Record(title, QStringLiteral("Text")));
+  OpenNewLog(QStringLiteral("Widths"), records);
+  QString pdf = PdfPath(QStringLiteral("widths"));
+  PrintReport(pdf);
+  ASSERT_EQ(PdfPageCount(pdf), titles.size());
+  for (int page = 1; page <= PdfPageCount(pdf); ++page) {
+    QStringList lines = PdfLines(pdf, page, page);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Title ") + titles[page - 1]))
+        << lines.join('|').toStdString();
+  }
+  SavePdfPage(pdf, 1, QStringLiteral("print_detail_widths"));
 }
 
 TEST_F(DetailReportTest, TheReportFollowsTheGridsOrderAndFilter) {
@@ -219,6 +247,24 @@ TEST_F(DetailReportTest, CancelWhileTheReportIsPreparedShowsNoPreview) {
   EXPECT_EQ(Dialogs().UnexpectedModals(), 0);
   EXPECT_FALSE(Report().table2().Active());
   EXPECT_TRUE(Dialogs().Messages().empty());
+}
+
+TEST_F(DetailReportTest, CancelWhileThePagesAreWrittenPrintsNothingAndKeepsThePreview) {
+  OpenNewLog(QStringLiteral("Ideas"), Ideas(20));
+  QString pdf = PdfPath(QStringLiteral("cancelled"));
+  bool pressed = false;
+  bool preview_open = false;
+  PreviewReport([&](TReportPreview& preview) {
+    TCancelOnProgress cancel{QStringLiteral("Writing the pages")};
+    PrintFromPreview(preview, pdf);
+    pressed = cancel.Pressed();
+    preview_open = preview.isVisible();
+  });
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(preview_open);
+  EXPECT_FALSE(QFile::exists(pdf));
+  EXPECT_TRUE(Dialogs().Messages().empty());
+  EXPECT_FALSE(Report().table2().Active());
 }
 
 TEST_F(DetailReportTest, AnEmptyLogShowsOneEmptyPage) {

@@ -2,7 +2,6 @@
 // defaults of a new record, the formatting toolbar and its settings.
 #include <QApplication>
 #include <QComboBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -10,15 +9,15 @@
 #include <QTextList>
 #include <QToolButton>
 
+#include "data_controls/db_date_edit.h"
+#include "data_controls/db_edit.h"
+#include "data_controls/db_navigator.h"
+#include "data_controls/db_rich_edit.h"
 #include "engine/core/date_time.h"
 #include "engine/dataset/field.h"
 #include "engine/dataset/stream.h"
 #include "records/edit_form.h"
 #include "tests/program/program_fixture.h"
-#include "ui/db_date_edit.h"
-#include "ui/db_edit.h"
-#include "ui/db_navigator.h"
-#include "ui/db_rich_edit.h"
 #include "ui/engine_text.h"
 
 namespace ombrel::testing {
@@ -160,15 +159,8 @@ TEST_F(EditorTest, APostTheTableRefusesIsShownAndKeepsTheEditorOpenWithTheRecord
 TEST_F(EditorTest, AnInsertRefusedByAnotherUsersLockKeepsTheEditorOpenWithTheRecordPending) {
   // Another process holds the lock of the slot the new record would take
   // (the sixth of the log).
-  QProcess probe;
-  probe.start(QStringLiteral(FILE_PROBE_PATH),
-              {data_ + QStringLiteral("/Ideas.dat"), QStringLiteral("--lock"),
-               QString::number(0x7FFFFFFE - 6), QStringLiteral("1")});
-  ASSERT_TRUE(probe.waitForStarted());
-  QByteArray said;
-  while (!said.contains("ready") && probe.waitForReadyRead(5000))
-    said += probe.readAllStandardOutput();
-  ASSERT_TRUE(said.contains("lock 1")) << said.toStdString();
+  TLockHolder other(data_ + QStringLiteral("/Ideas.dat"), 0x7FFFFFFE - 6, 1);
+  ASSERT_TRUE(other.Locked());
   Main().table1().SetLockRetryCount(0);
   bool open_after_ok = false;
   cairn::TDataSetState state_after_ok = cairn::dsInactive;
@@ -178,8 +170,7 @@ TEST_F(EditorTest, AnInsertRefusedByAnotherUsersLockKeepsTheEditorOpenWithTheRec
     open_after_ok = editor.isVisible();
     state_after_ok = Main().table1().State();
     // The other user lets go; OK stores the record now.
-    probe.closeWriteChannel();
-    probe.waitForFinished();
+    other.Release();
     Click(editor.BitBtn1());
   });
   EXPECT_TRUE(open_after_ok);

@@ -9,9 +9,11 @@
 #include <QTest>
 
 #include "app/del_file_form.h"
+#include "data_controls/db_grid.h"
+#include "data_controls/db_navigator.h"
 #include "tests/program/program_fixture.h"
+#include "tests/support/file_offsets.h"
 #include "tests/support/temp_dir.h"
-#include "ui/db_grid.h"
 #include "ui/file_list_box.h"
 
 namespace ombrel::testing {
@@ -140,6 +142,30 @@ TEST_F(LogFilesTest, ADamagedLogShowsTheEnginesMessageAndStaysClosed) {
   EXPECT_TRUE(message.text.endsWith(QStringLiteral("Broken.DAT.")) ||
               message.text.endsWith(QStringLiteral("Broken.dat.")))
       << message.text.toStdString();
+}
+
+TEST_F(LogFilesTest, ARecordWithADamagedDescriptionShowsItsErrorOncePerCommand) {
+  std::vector<TLogRecord> records = Ideas(3);
+  records[0].description = QStringLiteral("{\\rtf1\\ansi Hello world\\par}");
+  MakeLog(QStringLiteral("Ideas"), records);
+  // The description's first block of the BLOB file, overwritten.
+  QFile blobs(data_ + QStringLiteral("/Ideas.blb"));
+  ASSERT_TRUE(blobs.open(QIODevice::ReadWrite));
+  blobs.seek(cairn::testing::kFirstBlock + 4);
+  blobs.write(QByteArray(8, '\x7f'));
+  blobs.close();
+  Main().FileListBox1()->Update();
+  OpenLog(QStringLiteral("Ideas.dat"));
+  ASSERT_TRUE(Main().table1().Active());
+  ASSERT_EQ(Dialogs().Messages().size(), 1u) << Dialogs().MessageTexts().join('\n').toStdString();
+  EXPECT_TRUE(Dialogs().Messages()[0].text.startsWith(QStringLiteral("Cairn Engine Error # 8963 ")))
+      << Dialogs().Messages()[0].text.toStdString();
+  // Each command that comes back to the record shows it once more; the
+  // other records show without one.
+  Click(Main().DBNavPlus1()->Button(nbNext));
+  EXPECT_EQ(Dialogs().Messages().size(), 1u);
+  Click(Main().DBNavPlus1()->Button(nbFirst));
+  EXPECT_EQ(Dialogs().Messages().size(), 2u);
 }
 
 TEST_F(LogFilesTest, CloseCurrentAndDeleteLogLeaveNoLogOpen) {

@@ -9,6 +9,7 @@
 
 #include "engine/table/cairn_table.h"
 #include "tests/program/program_fixture.h"
+#include "tests/support/failing_file_system.h"
 #include "ui/application.h"
 #include "ui/engine_text.h"
 #include "ui/password_edit.h"
@@ -25,6 +26,21 @@ class LoginTest : public TProgramTest {
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
   }
 };
+
+TEST_F(LoginTest, BothPanelsShowInAWindowOf536By275FrameIncluded) {
+  QSize first_user;
+  QSize login;
+  ASSERT_TRUE(Start([&](QDialog& dialog) {
+    first_user = dialog.frameGeometry().size();
+    FirstUser(QStringLiteral("alice"), QString())(dialog);
+  }));
+  ASSERT_TRUE(Restart([&](QDialog& dialog) {
+    login = dialog.frameGeometry().size();
+    LogIn(QString())(dialog);
+  }));
+  EXPECT_EQ(first_user, QSize(536, 275));
+  EXPECT_EQ(login, QSize(536, 275));
+}
 
 TEST_F(LoginTest, FirstStartAsksForTheFirstUserChecksTheEntriesAndMakesAnAdministrator) {
   bool shown_first_panel = false;
@@ -146,6 +162,23 @@ TEST_F(LoginTest, CancellingTheLoginEndsTheProgramWithoutWritingTheLastUser) {
       Restart([](QDialog& dialog) { Click(static_cast<Tgetuserform2&>(dialog).BitBtn4()); });
   EXPECT_FALSE(running);
   EXPECT_TRUE(Application().Terminated());
+  EXPECT_FALSE(QFile::exists(progpath_ + QStringLiteral("user.txt")));
+}
+
+TEST_F(LoginTest, AFirstUserThatCannotBeStoredEndsTheProgram) {
+  // The users table's files cannot be written (a full disk, a share gone).
+  bool running = false;
+  {
+    cairn::testing::TFailingFileSystem disk;
+    disk.FailWrites("sys1.dat");
+    running = Start(FirstUser(QStringLiteral("alice"), QString()));
+  }
+  EXPECT_FALSE(running);
+  EXPECT_EQ(Dialogs().MessageTexts(),
+            QStringList{QStringLiteral("An error occurred saving the user information.")});
+  EXPECT_EQ(Dialogs().Messages()[0].type, TMsgDlgType::Error);
+  EXPECT_TRUE(RunValues().currentuser.isEmpty());
+  EXPECT_TRUE(StoredUsers().isEmpty());
   EXPECT_FALSE(QFile::exists(progpath_ + QStringLiteral("user.txt")));
 }
 

@@ -11,19 +11,24 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <map>
+#include <set>
 
 #include "app/about_form.h"
 #include "app/del_file_form.h"
 #include "app/faq_form.h"
 #include "app/form_storage.h"
+#include "app/profile_file.h"
+#include "data_controls/db_grid.h"
 #include "engine/dataset/field.h"
 #include "tests/program/program_fixture.h"
 #include "ui/application.h"
-#include "ui/db_grid.h"
 #include "ui/engine_text.h"
 #include "ui/file_list_box.h"
+#include "ui/form.h"
 #include "ui/status_bar.h"
 
 namespace ombrel::testing {
@@ -114,6 +119,64 @@ TEST_F(MainWindowTest, PlacementAndLayoutAreSavedAndRestored) {
   EXPECT_EQ(Main().DBGrid1()->horizontalHeader()->sectionSize(1), 300);
 }
 
+TEST_F(MainWindowTest, ThePlacementIsRestoredByTheRulesOfItsKeys) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QString suffix =
+      QStringLiteral("(%1x%2)").arg(screen->geometry().width()).arg(screen->geometry().height());
+  QString ppi = QString::number(qRound(screen->logicalDotsPerInch()));
+  // Centred: the window, frame included, in the middle of the screen.
+  QRect free = screen->availableGeometry();
+  QRect centred(free.left() + (free.width() - 742) / 2, free.top() + (free.height() - 494) / 2, 742,
+                494);
+  struct TCase {
+    const char* name;
+    std::map<QString, QString> keys;  // of section Tmainform
+    QRect normal;                     // the window's normal placement
+    Qt::WindowState state;
+  } cases[] = {
+      {"the key for any screen size",
+       {{"NormPos", "100,80,900,680"}, {"PixelsPerInch", ppi}},
+       QRect(100, 80, 800, 600),
+       Qt::WindowNoState},
+      {"the key of this screen size first",
+       {{"NormPos" + suffix, "60,40,860,640"},
+        {"NormPos", "100,80,900,680"},
+        {"PixelsPerInch", ppi}},
+       QRect(60, 40, 800, 600),
+       Qt::WindowNoState},
+      {"another screen size's key is passed over",
+       {{"NormPos(1x1)", "60,40,860,640"}, {"NormPos", "100,80,900,680"}, {"PixelsPerInch", ppi}},
+       QRect(100, 80, 800, 600),
+       Qt::WindowNoState},
+      {"another pixels per inch: the position is not used",
+       {{"NormPos", "100,80,900,680"}, {"PixelsPerInch", QString::number(ppi.toInt() + 24)}},
+       centred,
+       Qt::WindowNoState},
+      {"maximised",
+       {{"NormPos", "100,80,900,680"}, {"PixelsPerInch", ppi}, {"ShowCmd", "3"}},
+       QRect(100, 80, 800, 600),
+       Qt::WindowMaximized},
+      {"minimised",
+       {{"NormPos", "100,80,900,680"}, {"PixelsPerInch", ppi}, {"ShowCmd", "2"}},
+       QRect(100, 80, 800, 600),
+       Qt::WindowMinimized},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    Stop();
+    QFile::remove(settings_);
+    TProfileFile file(settings_);
+    for (const auto& [key, value] : each.keys)
+      file.WriteString(QStringLiteral("Tmainform"), key, value);
+    file.Flush();
+    ASSERT_TRUE(Start(LogIn(QString())));
+    QRect placed =
+        each.normal == centred ? QRect(Main().pos(), Main().size()) : Main().normalGeometry();
+    EXPECT_EQ(placed, each.normal);
+    EXPECT_EQ(Main().windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), each.state);
+  }
+}
+
 TEST_F(MainWindowTest, WithoutTheSettingsFileTheDesignLayoutReturns) {
   Main().setGeometry(10, 10, 1000, 700);
   Main().DBGrid1()->SetColumnVisible(2, false);
@@ -136,6 +199,9 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowSti
   EXPECT_EQ(Dialogs().Messages()[0].text,
             QStringLiteral("Unable to write to ") + settings_ + QLatin1Char('.'));
   EXPECT_EQ(Dialogs().Messages()[0].title, QStringLiteral("Ombrel"));
+  // The program's end does not report it again.
+  Stop();
+  EXPECT_EQ(Dialogs().Messages().size(), 1u);
 }
 
 TEST_F(MainWindowTest, TheHintBarShowsTheHintOfWhatIsUnderTheMouse) {
@@ -187,6 +253,7 @@ TEST_F(MainWindowTest, TheHelpMenuOpensTheHelpFileAndTheWebSiteOnlyWhenConnected
   });
   Main().Action(QStringLiteral("DeleteLog1"))->trigger();
   EXPECT_EQ(Dialogs().HelpRequests().at(2).topic, QStringLiteral("11000"));
+  EXPECT_TRUE(Dialogs().HelpOpen());
 
   Dialogs().QueueAnswer(TModalResult::No);
   Main().Action(QStringLiteral("OmbrelHomeontheWeb1"))->trigger();
@@ -200,6 +267,9 @@ TEST_F(MainWindowTest, TheHelpMenuOpensTheHelpFileAndTheWebSiteOnlyWhenConnected
   EXPECT_EQ(Dialogs().Messages()[0].buttons, mbYes | mbNo);
   Main().Action(QStringLiteral("Support1"))->trigger();
   EXPECT_EQ(Dialogs().Messages().back().title, QStringLiteral("Ombrel"));
+  // The help goes with the program.
+  Main().Action(QStringLiteral("Exit1"))->trigger();
+  EXPECT_FALSE(Dialogs().HelpOpen());
 }
 
 TEST_F(MainWindowTest, TheFaqIsReadEachTimeAndAMissingFileIsReported) {
@@ -226,6 +296,61 @@ TEST_F(MainWindowTest, TheFaqIsReadEachTimeAndAMissingFileIsReported) {
   EXPECT_EQ(Dialogs().Messages()[0].text,
             QStringLiteral("Cannot open file ") + faq + QLatin1Char('.'));
   EXPECT_EQ(Dialogs().ModalWindows().size(), 2u);
+}
+
+TEST_F(MainWindowTest, EveryWindowsHelpContextHasATopicOfItsOwn) {
+  QFile file(progpath_ + QStringLiteral("ombrel.hlp"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QString help = QString::fromUtf8(file.readAll());
+  // Each topic: from its anchor to the next one.
+  std::map<QString, QString> topics;
+  QRegularExpression anchor(QStringLiteral("<a name=\"([^\"]+)\">"));
+  QList<QRegularExpressionMatch> anchors;
+  for (auto it = anchor.globalMatch(help); it.hasNext();)
+    anchors << it.next();
+  for (qsizetype i = 0; i < anchors.size(); ++i) {
+    qsizetype end = i + 1 < anchors.size() ? anchors[i + 1].capturedStart() : help.size();
+    topics[anchors[i].captured(1)] =
+        help.mid(anchors[i].capturedEnd(), end - anchors[i].capturedEnd());
+  }
+  ASSERT_TRUE(topics.count(QStringLiteral("CONTENTS")));
+  std::set<int> contexts;
+  for (TForm* form : Main().findChildren<TForm*>()) {
+    if (form->HelpContext() == 0) continue;
+    contexts.insert(form->HelpContext());
+    QString number = QString::number(form->HelpContext());
+    ASSERT_TRUE(topics.count(number)) << number.toStdString();
+    // The topic speaks of the window by the caption it shows (the FAQ
+    // window's caption is its design name).
+    QString caption = form->windowTitle() == QStringLiteral("faqform") ? QStringLiteral("FAQ")
+                                                                       : form->windowTitle();
+    EXPECT_TRUE(topics[number].contains(QStringLiteral("<b>") + caption + QStringLiteral("</b>")))
+        << number.toStdString() << " " << caption.toStdString();
+    // The contents lead to it.
+    EXPECT_TRUE(topics[QStringLiteral("CONTENTS")].contains(QStringLiteral("href=\"#") + number))
+        << number.toStdString();
+  }
+  EXPECT_EQ(contexts, (std::set<int>{1000, 3000, 4000, 5000, 7000, 11000, 13000, 15000}));
+}
+
+TEST_F(MainWindowTest, TheFaqOpensAtItsStartInAWindowOf544By375FrameIncluded) {
+  QFile file(progpath_ + QStringLiteral("faq.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  for (int i = 1; i <= 60; ++i)
+    file.write(QStringLiteral("Question %1?\nAnswer %1.\n").arg(i).toLatin1());
+  file.close();
+  for (int showing = 0; showing < 2; ++showing) {
+    Dialogs().QueueModal([&](QDialog& dialog) {
+      auto& faq = static_cast<Tfaqform&>(dialog);
+      QScrollBar* scroll = faq.Text()->verticalScrollBar();
+      EXPECT_GT(scroll->maximum(), 0);
+      EXPECT_EQ(scroll->value(), 0) << "showing " << showing;
+      EXPECT_EQ(faq.frameGeometry().size(), QSize(544, 375));
+      scroll->setValue(scroll->maximum());  // read to the end
+      Click(faq.CloseButton());
+    });
+    Main().Action(QStringLiteral("FAQ1"))->trigger();
+  }
 }
 
 TEST_F(MainWindowTest, TheAboutBoxShowsItsPictureAndAsksBeforeOpeningTheLink) {

@@ -12,23 +12,24 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "data_controls/db_grid.h"
 #include "engine/core/date_time.h"
 #include "engine/core/format_settings.h"
 #include "engine/core/text_convert.h"
 #include "printing/print_all_form.h"
+#include "report/report_preview.h"
 #include "tools/templates/shipped_tables.h"
-#include "ui/db_grid.h"
 #include "ui/engine_text.h"
-#include "ui/report_preview.h"
 #include "ui/work_progress.h"
 
 namespace ombrel::testing {
-TCancelOnProgress::TCancelOnProgress() {
+TCancelOnProgress::TCancelOnProgress(QString stage) : stage_(std::move(stage)) {
   TWorkProgress::SetShowDelay(0);
   QObject::connect(&watch_, &QTimer::timeout, [this] {
     for (QWidget* window : QApplication::topLevelWidgets()) {
       auto* progress = qobject_cast<QProgressDialog*>(window);
-      if (progress != nullptr && progress->isVisible() && !pressed_) {
+      if (progress != nullptr && progress->isVisible() && !pressed_ &&
+          progress->labelText().startsWith(stage_)) {
         pressed_ = true;
         QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
       }

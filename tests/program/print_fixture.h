@@ -16,10 +16,11 @@ class TReportPreview;
 namespace ombrel::testing {
 
 // While it lives, progress windows show at once, and the user presses
-// Cancel in the first one that shows.
+// Cancel in the first one that shows a stage whose text starts with
+// `stage` (any stage when empty).
 class TCancelOnProgress {
  public:
-  TCancelOnProgress();
+  explicit TCancelOnProgress(QString stage = QString());
   ~TCancelOnProgress();
   TCancelOnProgress(const TCancelOnProgress&) = delete;
   TCancelOnProgress& operator=(const TCancelOnProgress&) = delete;
@@ -27,6 +28,7 @@ class TCancelOnProgress {
 
  private:
   QTimer watch_;
+  QString stage_;
   bool pressed_ = false;
 };
 

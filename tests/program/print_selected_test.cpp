@@ -11,10 +11,10 @@
 #include <QTextList>
 
 #include "app/faq_form.h"
+#include "data_controls/db_navigator.h"
 #include "printing/print_form.h"
 #include "tests/program/pdf_tools.h"
 #include "tests/program/print_fixture.h"
-#include "ui/db_navigator.h"
 
 namespace ombrel::testing {
 namespace {

@@ -2,17 +2,18 @@
 // the fields, the heading, the records that pass the filter in the grid's
 // order, and the main table's controls around it.
 #include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "data_controls/db_grid.h"
 #include "printing/print_all_form.h"
 #include "printing/print_form.h"
 #include "tests/program/pdf_tools.h"
 #include "tests/program/print_fixture.h"
-#include "ui/db_grid.h"
 #include "ui/engine_text.h"
 
 namespace ombrel::testing {
@@ -147,16 +148,29 @@ TEST_F(PrintSummaryTest, CancelPrintsNothingAndSummaryOnlyKeepsItsState) {
   EXPECT_EQ(Dialogs().UnexpectedModals(), 0);
 }
 
-TEST_F(PrintSummaryTest, CancelInTheProgressWindowStopsTheSummary) {
+TEST_F(PrintSummaryTest, TheFileIsNamedFirstAndCancelStopsTheRecordsOrThePages) {
   OpenNewLog(QStringLiteral("Ideas"), Ideas(300));
-  TCancelOnProgress cancel;
-  Dialogs().QueueModal(PrintAllOptions(true));
-  Click(Main().SpeedButton(1));
-  EXPECT_TRUE(cancel.Pressed());
-  EXPECT_TRUE(Dialogs().FileRequests().empty());
-  EXPECT_TRUE(Dialogs().Messages().empty());
-  EXPECT_FALSE(Main().table1().ControlsDisabled());
-  EXPECT_LT(Main().table1().RecNo(), 300);
+  struct TCase {
+    const char* stage;  // the progress stage Cancel is pressed in
+    bool moved_to_end;  // whether the main table got to its last record
+  } cases[] = {{"Gathering the records", false}, {"Writing the pages", true}};
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.stage);
+    Main().table1().First();
+    Dialogs().ClearRecords();
+    QString pdf = PdfPath(QStringLiteral("cancelled"));
+    TCancelOnProgress cancel{QString::fromLatin1(each.stage)};
+    PrintSummary(pdf);
+    EXPECT_TRUE(cancel.Pressed());
+    // The question came before the work: no progress window was over it.
+    ASSERT_EQ(Dialogs().FileRequests().size(), 1u);
+    EXPECT_EQ(Dialogs().FileRequests()[0].shown_windows,
+              QStringList{QStringLiteral("ombrel::Tmainform")});
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(Dialogs().Messages().empty());
+    EXPECT_FALSE(Main().table1().ControlsDisabled());
+    EXPECT_EQ(Main().table1().RecNo() == 300, each.moved_to_end);
+  }
 }
 
 }  // namespace

@@ -66,9 +66,17 @@ TProgramTest::~TProgramTest() {
 }
 
 bool TProgramTest::Start(TScriptedDialogService::TModalAction login) {
-  app_ = std::make_unique<TOmbrelApplication>();
   dialogs_->QueueModal(std::move(login));
+  return StartProgram();
+}
+
+bool TProgramTest::StartProgram() {
+  app_ = std::make_unique<TOmbrelApplication>();
   return app_->Start();
+}
+
+void TProgramTest::UseRealDialogs() {
+  SetDialogService(nullptr);
 }
 
 void TProgramTest::Stop() {
@@ -163,7 +171,7 @@ void TProgramTest::FillLog(const QString& name, const std::vector<TLogRecord>& r
     table.FieldByName("Title").SetAsString(ToEngine(record.title));
     if (!record.date.isEmpty()) table.FieldByName("Date").SetAsDateTime(RuntimeDate(record.date));
     table.FieldByName("Priority").SetAsInteger(record.priority);
-    table.FieldByName("User").SetAsString(ToEngine(record.user));
+    if (!record.user.isEmpty()) table.FieldByName("User").SetAsString(ToEngine(record.user));
     if (!record.remind_date.isEmpty()) {
       table.FieldByName("Remind date").SetAsDateTime(RuntimeDate(record.remind_date));
     }
@@ -184,6 +192,26 @@ void TProgramTest::OpenLog(const QString& file_name) {
   QList<QListWidgetItem*> items = list->findItems(file_name, Qt::MatchExactly);
   ASSERT_EQ(items.size(), 1) << file_name.toStdString();
   DoubleClickItem(*list, *items[0]);
+}
+
+TLockHolder::TLockHolder(const QString& file, qint64 start, qint64 length) {
+  probe_.start(QStringLiteral(FILE_PROBE_PATH),
+               {file, QStringLiteral("--lock"), QString::number(start), QString::number(length)});
+  if (!probe_.waitForStarted()) return;
+  QByteArray said;
+  while (!said.contains("ready") && probe_.waitForReadyRead(5000))
+    said += probe_.readAllStandardOutput();
+  locked_ = said.contains("lock 1");
+}
+
+TLockHolder::~TLockHolder() {
+  Release();
+}
+
+void TLockHolder::Release() {
+  if (probe_.state() == QProcess::NotRunning) return;
+  probe_.closeWriteChannel();
+  probe_.waitForFinished();
 }
 
 void TypeText(QWidget* widget, const QString& text) {

@@ -8,6 +8,9 @@
 
 #include <QAbstractButton>
 #include <QListWidget>
+#include <QProcess>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -29,6 +32,12 @@
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
 }
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+  *out << rect.x() << "," << rect.y() << " " << rect.width() << " x " << rect.height();
+}
+inline void PrintTo(const QSize& size, std::ostream* out) {
+  *out << size.width() << " x " << size.height();
+}
 inline void PrintTo(const QStringList& list, std::ostream* out) {
   *out << '{';
   for (qsizetype i = 0; i < list.size(); ++i)
@@ -44,12 +53,29 @@ void TypeText(QWidget* widget, const QString& text);
 // Double-clicks an item of a list as the user does.
 void DoubleClickItem(QListWidget& list, QListWidgetItem& item);
 
+// Another process (another copy of the program, as the engine sees it)
+// holding `length` lock bytes from `start` in `file` until Release or its
+// end.
+class TLockHolder {
+ public:
+  TLockHolder(const QString& file, qint64 start, qint64 length);
+  ~TLockHolder();
+  TLockHolder(const TLockHolder&) = delete;
+  TLockHolder& operator=(const TLockHolder&) = delete;
+  bool Locked() const { return locked_; }
+  void Release();
+
+ private:
+  QProcess probe_;
+  bool locked_ = false;
+};
+
 // One record of a log, as the tests write them.
 struct TLogRecord {
   QString title;
   QString date;  // "YYYY-MM-DD", empty for none
   int priority = 0;
-  QString user;
+  QString user;         // empty: not set
   QString remind_date;  // "YYYY-MM-DD", empty for none
   QString description;
   // Values of fields beyond the template's, by field name.
@@ -64,6 +90,12 @@ class TProgramTest : public ::testing::Test {
   // The program starts; `login` acts on the login dialog. Returns whether
   // it goes on running.
   bool Start(TScriptedDialogService::TModalAction login);
+  // The program starts with the dialog service in use (the login answered
+  // there).
+  bool StartProgram();
+  // From now on the program shows its real Qt dialogs, message boxes and
+  // file dialogs; a TModalAnswers answers them.
+  void UseRealDialogs();
   // The main window closes (as its close box does) and the program ends.
   void Stop();
   // Stop, then Start again.

@@ -1,5 +1,6 @@
 // The query builder and the reminders.
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -198,6 +199,50 @@ TEST_F(QueryTest, QueriesAreSavedAndOpenedAsQryFiles) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("Title = 'Caf\xe9*'\r\nOR      ID > 2\r\n"));
+}
+
+TEST_F(QueryTest, AQueryFileThatCannotBeReadOrWrittenIsReportedAndTheLinesStay) {
+  QDir().mkpath(data_ + QStringLiteral("/folder.qry"));
+  struct TCase {
+    const char* file;  // in the data folder
+    bool save;         // Save; else Open
+    const char* message;
+  } cases[] = {
+      {"/folder.qry", false, "Cannot open file "},  // a folder, not a file
+      {"/missing.qry", false, "Cannot open file "},
+      {"/no such folder/query.qry", true, "Cannot create file "},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.file);
+    Dialogs().ClearRecords();
+    QString path = data_ + QLatin1String(each.file);
+    QStringList lines;
+    InQuery([&](Tqueryform& form) {
+      form.ListBox2()->clear();
+      Condition(form, QStringLiteral("ID"), QStringLiteral(">"), QStringLiteral("2"));
+      Dialogs().QueueFileName(path);
+      Click(each.save ? form.BitBtn3() : form.BitBtn4());
+      lines = form.Lines();
+      Click(form.CancelButton());
+    });
+    EXPECT_EQ(Dialogs().MessageTexts(),
+              QStringList{QLatin1String(each.message) + path + QLatin1Char('.')});
+    EXPECT_EQ(lines, QStringList{QStringLiteral("ID > 2")});
+  }
+  EXPECT_FALSE(QFile::exists(data_ + QStringLiteral("/no such folder/query.qry")));
+}
+
+TEST_F(QueryTest, ExecuteWithNoLinesFiltersNothingAway) {
+  InQuery([&](Tqueryform& form) {
+    form.ListBox2()->clear();
+    Click(form.BitBtn1());
+  });
+  EXPECT_TRUE(Dialogs().Messages().empty());
+  EXPECT_EQ(Main().table1().Filter(), "");
+  EXPECT_TRUE(Main().table1().Filtered());
+  EXPECT_EQ(Main().table1().RecordCount(), 10);
+  EXPECT_EQ(StatusText(2), QStringLiteral("Record Count: 10"));
+  EXPECT_TRUE(Main().SpeedButton(5)->isVisible());
 }
 
 TEST_F(QueryTest, TheRemindersShowTodayOrTodayAndEarlier) {

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include "engine/dataset/field.h"
@@ -132,13 +134,24 @@ TEST_F(SearchTest, EnterIsFindNextAndTheButtonsNeedAText) {
 TEST_F(SearchTest, CancelStopsARunningSearchAndReturnsToTheStart) {
   Main().table1().MoveBy(2);
   int seen = 0;
+  bool clicked = false;
   Form().OnRecordSearched = [&](int records) {
     seen = records;
-    if (records == 2) Click(Form().BitBtn3());
+    // The user clicks Cancel; the click waits in the event queue until the
+    // search looks at the user's input.
+    if (records == 1) {
+      QTimer::singleShot(0, &Form(), [&] {
+        clicked = true;
+        Click(Form().BitBtn3());
+      });
+    }
+    QThread::msleep(6);  // a slow record: time for the search to look
   };
   Search(QStringLiteral("nowhere"), true);
   Form().OnRecordSearched = nullptr;
-  EXPECT_EQ(seen, 2);
+  EXPECT_TRUE(clicked);
+  // Stopped before the last record (five follow the starting one).
+  EXPECT_LT(seen, 5);
   EXPECT_EQ(Title(), QStringLiteral("Idea 3"));
   EXPECT_TRUE(Dialogs().Messages().empty());
   EXPECT_FALSE(Form().isVisible());

@@ -1,16 +1,18 @@
 // The Users menu: adding users, changing one's password, deleting users.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include "data_controls/db_grid.h"
+#include "data_controls/db_navigator.h"
 #include "engine/dataset/field.h"
 #include "engine/table/cairn_table.h"
 #include "tests/program/program_fixture.h"
-#include "ui/db_grid.h"
-#include "ui/db_navigator.h"
+#include "tests/support/failing_file_system.h"
 #include "ui/engine_text.h"
 #include "ui/password_edit.h"
 #include "users/add_user_form.h"
@@ -152,6 +154,54 @@ TEST_F(UsersTest, APasswordChangeNeedsTwoEqualEntriesAndEmptyEntriesRemoveIt) {
   EXPECT_EQ(Dialogs().Prompts().at(0).prompt, QStringLiteral("Enter CURRENT password."));
   EXPECT_TRUE(RunValues().currentpassword.isEmpty());
   EXPECT_EQ(StoredUsers(), QStringList{QStringLiteral("O'Hara//admin")});
+}
+
+TEST_F(UsersTest, AUserOrAPasswordThatCannotBeStoredIsReportedAndNothingChanges) {
+  // A password first, so that the change has one to return to.
+  Dialogs().QueueModal([](QDialog& dialog) {
+    auto& form = static_cast<Tpasswordchangeform&>(dialog);
+    QTest::keyClicks(form.Edit1(), QStringLiteral("old"));
+    QTest::keyClicks(form.Edit2(), QStringLiteral("old"));
+    Click(form.BitBtn1());
+  });
+  Menu("EnterUserName1");
+  Dialogs().ClearRecords();
+  // The users table's files cannot be written (a full disk, a share gone).
+  cairn::testing::TFailingFileSystem disk;
+  disk.FailWrites("sys1.dat");
+
+  QStringList left_in_entries;
+  Dialogs().QueueModal([&](QDialog& dialog) {
+    auto& form = static_cast<Tadduserform&>(dialog);
+    QTest::keyClicks(form.Edit2(), QStringLiteral("bob"));
+    Click(form.BitBtn1());
+    left_in_entries << form.Edit2()->text();
+    EXPECT_EQ(QApplication::focusWidget(), form.Edit2());
+    Click(form.CloseButton());
+  });
+  Menu("AddUsers1");
+  int password_change = -1;
+  Dialogs().QueueInput(QStringLiteral("old"));
+  Dialogs().QueueModal([](QDialog& dialog) {
+    auto& form = static_cast<Tpasswordchangeform&>(dialog);
+    QTest::keyClicks(form.Edit1(), QStringLiteral("new"));
+    QTest::keyClicks(form.Edit2(), QStringLiteral("new"));
+    Click(form.BitBtn1());
+  });
+  Main().Action(QStringLiteral("EnterUserName1"))->trigger();
+  password_change = App().passwordchangeform().result();
+  disk.FailWrites("");
+
+  EXPECT_EQ(Dialogs().MessageTexts(),
+            (QStringList{QStringLiteral("An error occurred saving the user information."),
+                         QStringLiteral("There was an error saving your new password. Password "
+                                        "NOT changed.")}));
+  // The add-user dialog empties its entries for the next user.
+  EXPECT_EQ(left_in_entries, QStringList{QString()});
+  // The password change closes as cancelled, the old password in force.
+  EXPECT_EQ(password_change, QDialog::Rejected);
+  EXPECT_EQ(RunValues().currentpassword, QStringLiteral("OLD"));
+  EXPECT_EQ(StoredUsers(), QStringList{QStringLiteral("O'Hara/OLD/admin")});
 }
 
 }  // namespace

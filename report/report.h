@@ -3,7 +3,8 @@
 // paper with fixed margins; a band starts a new page when it does not fit on
 // what is left of the current one. The report is laid out first (a progress
 // window shows while that takes long, and Cancel stops it), then shown in a
-// print preview, from which the user prints it.
+// print preview, from which the user prints it (a progress window follows
+// the records laid out and the pages written).
 #pragma once
 
 #include <QPageSize>
@@ -12,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "ui/report_band.h"
-#include "ui/report_page.h"
+#include "report/report_band.h"
+#include "report/report_page.h"
 
 class QPaintDevice;
 class QPrinter;
@@ -24,6 +25,8 @@ class TDataSet;
 }
 
 namespace ombrel {
+
+class TWorkProgress;
 
 class TReport {
  public:
@@ -43,16 +46,21 @@ class TReport {
   // When the preview window has closed.
   std::function<void()> AfterPreview;
 
-  // Lays out every record, from the first, measured for `device`. Nothing
-  // when the user cancelled in the progress window. A dataset without
-  // records gives one empty page.
+  // Lays out every record, from the first, measured for `device`, in a
+  // progress window over `parent`. Nothing when the user cancelled there. A
+  // dataset without records gives one empty page.
   std::optional<std::vector<TReportPage>> Prepare(QPaintDevice& device, QWidget* parent);
-  // Prints laid-out pages on `printer`, as one job.
-  void Paint(QPrinter& printer, const std::vector<TReportPage>& pages) const;
+  std::optional<std::vector<TReportPage>> Prepare(QPaintDevice& device, TWorkProgress& progress);
+  // Prints laid-out pages on `printer`, as one job, the pages counted in
+  // `progress` when there is one. False when the user cancelled there: the
+  // job is abandoned.
+  bool Paint(QPrinter& printer, const std::vector<TReportPage>& pages,
+             TWorkProgress* progress = nullptr) const;
   // Sets `printer` to the report's paper.
   void SetUpPrinter(QPrinter& printer) const;
-  // Prints on the printer (or a PDF file the user names). False when the
-  // user cancelled.
+  // Prints on the printer (or a PDF file the user names, asked first), in a
+  // progress window that follows the records and then the pages. False when
+  // the user cancelled.
   bool Print(QWidget* parent);
   // Shows the print preview and returns when it is closed; AfterPreview
   // runs then.

@@ -1,4 +1,4 @@
-#include "ui/data_grid_model.h"
+#include "data_controls/data_grid_model.h"
 
 #include <QFontMetrics>
 

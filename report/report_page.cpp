@@ -1,4 +1,4 @@
-#include "ui/report_page.h"
+#include "report/report_page.h"
 
 #include <QPaintDevice>
 

@@ -8,8 +8,8 @@
 
 #include <QFont>
 
-#include "ui/report_data_field.h"
-#include "ui/report_item.h"
+#include "report/report_data_field.h"
+#include "report/report_item.h"
 
 namespace ombrel {
 

@@ -1,4 +1,4 @@
-#include "ui/db_grid.h"
+#include "data_controls/db_grid.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -29,9 +29,12 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataGridMode
   indicator->setSectionsClickable(false);
   indicator->setHighlightSections(false);
 
+  // Hiding a column shrinks its section to nothing: the column keeps the
+  // width it had, which it gets back when shown (and which the settings
+  // file keeps meanwhile). A user's drag never goes below the minimum.
   connect(horizontalHeader(), &QHeaderView::sectionResized, this,
           [this](int logical, int, int size) {
-            if (logical < ColumnCount()) model_->Column(logical).width = size;
+            if (logical < ColumnCount() && size > 0) model_->Column(logical).width = size;
           });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnLayout(); });
   model_->OnCurrentRowChanged = [this] { FollowCurrentRow(); };

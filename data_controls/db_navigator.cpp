@@ -1,4 +1,4 @@
-#include "ui/db_navigator.h"
+#include "data_controls/db_navigator.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

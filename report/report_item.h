@@ -6,7 +6,7 @@
 #include <QSizeF>
 #include <QString>
 
-#include "ui/report_page.h"
+#include "report/report_page.h"
 
 class QPaintDevice;
 

@@ -11,8 +11,8 @@
 #include <functional>
 #include <vector>
 
-#include "ui/data_grid_model.h"
-#include "ui/db_grid_column.h"
+#include "data_controls/data_grid_model.h"
+#include "data_controls/db_grid_column.h"
 
 namespace cairn {
 class TDataSource;

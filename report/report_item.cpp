@@ -1,4 +1,4 @@
-#include "ui/report_item.h"
+#include "report/report_item.h"
 
 namespace ombrel {
 

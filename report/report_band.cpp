@@ -1,8 +1,8 @@
-#include "ui/report_band.h"
+#include "report/report_band.h"
 
 #include <algorithm>
 
-#include "ui/report_item.h"
+#include "report/report_item.h"
 
 namespace ombrel {
 namespace {

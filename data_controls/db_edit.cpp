@@ -1,4 +1,7 @@
-#include "ui/db_edit.h"
+#include "data_controls/db_edit.h"
+
+#include <QApplication>
+#include <QPushButton>
 
 #include "engine/dataset/field.h"
 #include "ui/engine_text.h"
@@ -61,8 +64,13 @@ void TDBEdit::StoreText() {
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  // A value the field refuses is shown and the box keeps the focus.
-  if (link_.Editing() && !RunCommand([this] { link_.UpdateRecord(); })) setFocus();
+  // A value the field refuses is shown and the box keeps the focus. Not so
+  // when a push button takes the focus: a message shown now would swallow
+  // the button's click, and the button (OK, Cancel) settles the record
+  // itself, OK reporting a refused value as it posts.
+  if (!link_.Editing() || qobject_cast<QPushButton*>(QApplication::focusWidget()) != nullptr)
+    return;
+  if (!RunCommand([this] { link_.UpdateRecord(); })) setFocus();
 }
 
 }  // namespace ombrel

@@ -1,4 +1,4 @@
-#include "ui/report_rich_text.h"
+#include "report/report_rich_text.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

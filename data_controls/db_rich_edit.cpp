@@ -1,4 +1,4 @@
-#include "ui/db_rich_edit.h"
+#include "data_controls/db_rich_edit.h"
 
 #include "engine/dataset/data_set.h"
 #include "engine/dataset/field.h"

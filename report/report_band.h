@@ -8,7 +8,7 @@
 #include <QSizeF>
 #include <vector>
 
-#include "ui/report_page.h"
+#include "report/report_page.h"
 
 class QPaintDevice;
 

@@ -1,4 +1,4 @@
-#include "ui/report_preview.h"
+#include "report/report_preview.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,14 +1,14 @@
-#include "ui/report.h"
+#include "report/report.h"
 
 #include <QPainter>
 #include <QPrinter>
 #include <memory>
 
 #include "engine/dataset/data_set.h"
+#include "report/report_preview.h"
 #include "ui/dialog_service.h"
 #include "ui/error_display.h"
 #include "ui/printer.h"
-#include "ui/report_preview.h"
 #include "ui/work_progress.h"
 
 namespace ombrel {
@@ -31,6 +31,12 @@ QSizeF TReport::PaperSize() const {
 }
 
 std::optional<std::vector<TReportPage>> TReport::Prepare(QPaintDevice& device, QWidget* parent) {
+  TWorkProgress progress(parent, QStringLiteral("Preparing the report..."), 1);
+  return Prepare(device, progress);
+}
+
+std::optional<std::vector<TReportPage>> TReport::Prepare(QPaintDevice& device,
+                                                         TWorkProgress& progress) {
   std::vector<TReportPage> pages;
   const qreal room = PaperSize().height() - 2 * margin_;
   qreal used = 0;
@@ -50,8 +56,7 @@ std::optional<std::vector<TReportPage>> TReport::Prepare(QPaintDevice& device, Q
   start_page();
   if (data_set_ == nullptr) return pages;
   const qreal band_height = detail_band_.Size().height();
-  TWorkProgress progress(parent, QStringLiteral("Preparing the report..."),
-                         data_set_->RecordCount());
+  progress.Stage(QStringLiteral("Preparing the report..."), data_set_->RecordCount());
   int done = 0;
   for (data_set_->First(); !data_set_->Eof(); data_set_->Next()) {
     if (used > 0 && used + band_height > room + kTolerance) start_page();
@@ -67,16 +72,25 @@ std::optional<std::vector<TReportPage>> TReport::Prepare(QPaintDevice& device, Q
   return pages;
 }
 
-void TReport::Paint(QPrinter& printer, const std::vector<TReportPage>& pages) const {
+bool TReport::Paint(QPrinter& printer, const std::vector<TReportPage>& pages,
+                    TWorkProgress* progress) const {
   TDeviceScale scale = TDeviceScale::Of(printer);
   QPainter painter;
+  if (progress != nullptr) {
+    progress->Stage(QStringLiteral("Writing the pages..."), static_cast<int>(pages.size()));
+  }
   BeginPrinting(painter, printer);
   for (size_t page = 0; page < pages.size(); ++page) {
+    if (progress != nullptr && !progress->Step(static_cast<int>(page))) {
+      AbandonPrinting(painter, printer);
+      return false;
+    }
     if (page > 0) NextPage(printer);
     for (const std::unique_ptr<TReportElement>& element : pages[page].elements)
       element->Paint(painter, scale);
   }
   EndPrinting(painter, printer);
+  return true;
 }
 
 void TReport::SetUpPrinter(QPrinter& printer) const {
@@ -90,10 +104,9 @@ bool TReport::Print(QWidget* parent) {
   std::unique_ptr<QPrinter> printer = OpenPrinter(parent, title_);
   if (!printer) return false;
   SetUpPrinter(*printer);
-  std::optional<std::vector<TReportPage>> pages = Prepare(*printer, parent);
-  if (!pages) return false;
-  Paint(*printer, *pages);
-  return true;
+  TWorkProgress progress(parent, QStringLiteral("Preparing the report..."), 1);
+  std::optional<std::vector<TReportPage>> pages = Prepare(*printer, progress);
+  return pages && Paint(*printer, *pages, &progress);
 }
 
 void TReport::Preview(QWidget* parent) {

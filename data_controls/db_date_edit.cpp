@@ -1,8 +1,8 @@
-#include "ui/db_date_edit.h"
+#include "data_controls/db_date_edit.h"
 
+#include "data_controls/db_edit.h"
 #include "engine/core/date_time.h"
 #include "engine/dataset/field.h"
-#include "ui/db_edit.h"
 #include "ui/error_display.h"
 
 namespace ombrel {

@@ -17,8 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data_controls/db_grid_column.h"
 #include "engine/dataset/data_link.h"
-#include "ui/db_grid_column.h"
 
 namespace cairn {
 class TDataSet;
