@@ -83,6 +83,8 @@ void TDataFile::OpenTable(bool repair) {
       file->SetWriteThrough(IsWriteThrough());
     }
     index_file_.Attach(&layout_, encrypted, header_.LanguageID);
+    // Every change goes through the journal, which undoes one that fails.
+    index_file_.SetChangesUndoneOnFailure(true);
     index_file_.OpenFile(repair);
     if (header_.BlobFieldCount != 0) OpenBlobFile();
     journal_.Open(*this, index_file_, blob_open_ ? &blob_file_ : nullptr);

@@ -287,7 +287,11 @@ void TIndexFile::CheckKeyChanges(const std::vector<TKeyChange>& changes) {
 }
 
 void TIndexFile::ApplyKeyChanges(const std::vector<TKeyChange>& changes, int32_t record_no) {
-  CheckKeyChanges(changes);
+  // Each tree refuses a change it cannot make before it changes anything: a
+  // missing old key (8708), a taken new key (9729). Where the record's change
+  // is undone as a whole when it fails, that is all it takes; otherwise every
+  // tree is asked first, so that a refused change leaves no key behind.
+  if (!changes_undone_on_failure_) CheckKeyChanges(changes);
   ReservePagesFor(changes);
   for (const TKeyChange& change : changes) {
     TIndexTree& tree = Tree(change.number);
@@ -296,7 +300,6 @@ void TIndexFile::ApplyKeyChanges(const std::vector<TKeyChange>& changes, int32_t
     } else if (change.new_key.empty()) {
       tree.Delete(change.old_key.data());
     } else {
-      // CheckKeyChanges found every new key free.
       tree.Replace(change.old_key.data(), change.new_key.data(), record_no);
     }
   }

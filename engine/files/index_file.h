@@ -108,6 +108,11 @@ class TIndexFile : public TFileHandler {
   // alone, for a caller that wants to know before it stores anything: 9729
   // naming the first index where the record's key is already taken.
   void CheckRecordKeys(const uint8_t* record, const uint8_t* old_record = nullptr);
+  // The caller undoes a record's change as a whole when it fails (the
+  // table's journal does): the keys of a change are then not checked in
+  // every index before the first changes, since a tree refuses what it
+  // cannot do before it changes, and the rest is undone anyway.
+  void SetChangesUndoneOnFailure(bool undone) { changes_undone_on_failure_ = undone; }
   // A new record stored as physical record `record_no`: its key in every
   // index with a tree, and "Sys Deleted" (0, ID). `reused` is the deleted
   // record whose slot it takes (its (1, old ID) entry is replaced), or
@@ -164,6 +169,7 @@ class TIndexFile : public TFileHandler {
   TIndexHeader header_;
   bool header_modified_ = false;
   bool repair_ = false;
+  bool changes_undone_on_failure_ = false;
   int stored_secondary_count_ = 0;
   int current_ = 0;
   TPageStore store_;

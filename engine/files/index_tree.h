@@ -121,10 +121,10 @@ class TIndexTree {
   // compressed leaf the erase overfills cannot be split for want of pages
   // (nothing changes on either).
   void Delete(const uint8_t* key);
-  // Delete `old_key`, insert (new_key, record_no). The caller has made sure
-  // that `new_key` is not in the tree unless it equals `old_key`; a missing
-  // old key (8708) and want of pages (9479) are raised before anything
-  // changes.
+  // Delete `old_key`, insert (new_key, record_no). A missing old key (8708)
+  // and want of pages (9479) are raised before anything changes; a new key
+  // already in the tree (9729) only after the old key went, so the caller
+  // either made sure it is not there or undoes the change as a whole.
   void Replace(const uint8_t* old_key, const uint8_t* new_key, int32_t record_no);
 
   // Walking. Each returns false (and leaves `at` unchanged) when there is no

@@ -17,6 +17,7 @@
 #include "engine/core/file_session.h"
 #include "engine/files/data_file.h"
 #include "engine/files/journal_format.h"
+#include "engine/files/record_header.h"
 #include "engine/files/table_verifier.h"
 #include "tests/support/change_series.h"
 #include "tests/support/raised.h"
@@ -219,6 +220,44 @@ TEST_F(LeftChangeTest, AFileThatCannotTakeTheOldBytesBackIsNotOpened) {
   ASSERT_EQ(chmod(data.c_str(), 0644), 0);
   EXPECT_EQ(Content().size(), records_);
   EXPECT_FALSE(JournalHoldsAChange());
+}
+
+// A change that fails half-way through, in this very process: a damaged
+// index is missing the key of the record being deleted, so the delete
+// raises 8708 after it changed the other indexes and freed the memo. The
+// journal puts every byte back: the files are as they were, and the cursor
+// reads the record, memo and all, as before.
+TEST_F(LeftChangeTest, AChangeThatFailsHalfWayLeavesTheFilesAsTheyWere) {
+  TDataFile table;
+  table.SetTableName(path_);
+  table.OpenTable();
+  std::vector<uint8_t> record(static_cast<size_t>(table.RecordSize()));
+  const int32_t n = 2;
+  table.ReadRecord(n, record.data());
+  const std::string memo = testing::SampleMemo(table, n);
+  ASSERT_FALSE(memo.empty());
+  // The damage: the record's key taken out of the last index ("Pair") alone,
+  // written outside any change.
+  const int last = table.Indexes().Header().SecondaryIndexCount;
+  table.Indexes().Tree(last).Delete(table.Indexes().BuildKey(last, record.data()).data());
+  table.WriteBack();
+  std::vector<std::vector<uint8_t>> before;
+  for (const char* extension : {".DAT", ".IDX", ".BLB"})
+    before.push_back(testing::ReadBytes(path_ + extension));
+
+  EXPECT_EQ(testing::ErrorCodeOf([&] { table.DeleteRecord(n, RecordIdOf(record.data())); }),
+            kErrKeyNotFound);
+  const char* extensions[] = {".DAT", ".IDX", ".BLB"};
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(testing::ReadBytes(path_ + extensions[i]), before[i]) << extensions[i];
+  EXPECT_FALSE(JournalHoldsAChange());
+  // What the cursor holds in memory went back too.
+  std::vector<uint8_t> again(record.size());
+  table.ReadRecord(n, again.data());
+  EXPECT_FALSE(RecordIsDeleted(again.data()));
+  EXPECT_EQ(testing::SampleMemo(table, n), memo);
+  EXPECT_EQ(table.LiveRecordCount(), static_cast<int32_t>(records_));
+  table.CloseTable();
 }
 
 }  // namespace
