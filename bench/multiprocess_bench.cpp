@@ -3,13 +3,15 @@
 // multi-user protocol gives. The worker processes are this program again,
 // and share 40,000 posts between them (40,000 from one process, 10,000 each
 // from four), so that every run builds a table of the same size: a post
-// into a larger table costs more, which is no cost of the protocol, and
-// starting a process weighs little against its posts. The summary gives
+// into a larger table costs more, which is no cost of the protocol. The
+// time is that of posting: the workers start, open the table and make their
+// records first, then all begin to post together. The summary gives
 // the throughput of four processes against one's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,9 @@ constexpr int kTotalRecords = 40000;
 constexpr char kWorkerFlag[] = "--insert-worker";
 
 // A worker: `count` records appended one by one, each posted on its own.
+// It says "ready" once its table is open and its records are made, and
+// posts when told "go", so that all workers start posting together and the
+// time of starting a process is not taken for the time of posting.
 int RunWorker(const std::string& path, int count) {
   TEngineScope engine;
   {
@@ -36,6 +41,9 @@ int RunWorker(const std::string& path, int count) {
     table.SetTableName(path);
     table.Open();
     std::vector<TLogRecord> records = MakeLogRecords(count, static_cast<uint32_t>(getpid()), 200);
+    std::cout << "ready" << std::endl;
+    std::string go;
+    if (!std::getline(std::cin, go) || go != "go") return 1;
     for (const TLogRecord& record : records) {
       table.Append();
       table.FieldByName("Title").SetAsString(record.title);
@@ -59,12 +67,17 @@ void BM_InsertFromProcesses(benchmark::State& state) {
     TScratchDir dir;
     std::string path = dir.File("log" + std::to_string(round++));
     CreateTable(path, LogTableDefinition());
-    state.ResumeTiming();
     std::vector<std::unique_ptr<tool::TChildProcess>> workers;
     for (int k = 0; k < processes; ++k) {
       workers.push_back(std::make_unique<tool::TChildProcess>(std::vector<std::string>{
           tool::SelfPath(), kWorkerFlag, path, std::to_string(kTotalRecords / processes)}));
     }
+    for (auto& worker : workers) {
+      if (worker->ReadLine() != "ready") state.SkipWithError("a worker did not start");
+    }
+    state.ResumeTiming();
+    for (auto& worker : workers)
+      worker->WriteLine("go");
     for (auto& worker : workers) {
       worker->CloseInput();
       worker->ReadAll();
