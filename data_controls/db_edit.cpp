@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "engine/dataset/field.h"
+#include "ui/byte_length_validator.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
 
@@ -44,9 +45,10 @@ void TDBEdit::ShowField() {
   cairn::TField* field = link_.Field();
   if (field == nullptr) {
     setText(QString());
-    setMaxLength(32767);
+    LimitBytes(*this, -1);
   } else {
-    setMaxLength(field->DataType() == cairn::ftString ? field->Size() : 32767);
+    // A string field's size counts bytes of UTF-8.
+    LimitBytes(*this, field->DataType() == cairn::ftString ? field->Size() : -1);
     setText(FromEngine(link_.Editing() ? field->Text() : field->DisplayText()));
   }
   showing_ = false;

@@ -27,7 +27,7 @@ bool StartsWithConnective(const QString& line);
 QString QueryFilterText(const QStringList& lines);
 
 // A .qry file: the lines, each followed by carriage return and line feed, in
-// Windows-1252; read back line by line (a line ends at carriage return, line
+// UTF-8; read back line by line (a line ends at carriage return, line
 // feed, or the pair). Raises with the file's name when it cannot.
 void SaveQueryFile(const QString& path, const QStringList& lines);
 QStringList LoadQueryFile(const QString& path);

@@ -1,21 +1,20 @@
-// Texts crossing between the windows and the engine. Field values and
-// engine names are Windows-1252 bytes; paths are the file system's bytes
-// (UTF-8).
+// Texts crossing between the windows and the engine. Field values, engine
+// names and filter texts are UTF-8, the system's code page; so are paths,
+// as the file system names them.
 #pragma once
 
 #include <QString>
 #include <string>
 
-#include "engine/core/code_page.h"
-
 namespace ombrel {
 
+// Bytes that are not UTF-8 (a table written elsewhere) show as U+FFFD.
 inline QString FromEngine(const std::string& bytes) {
-  return QString::fromStdString(cairn::Cp1252ToUtf8(bytes));
+  return QString::fromStdString(bytes);
 }
 
 inline std::string ToEngine(const QString& text) {
-  return cairn::Utf8ToCp1252(text.toStdString());
+  return text.toStdString();
 }
 
 // A path as the engine opens it, and back.

@@ -18,7 +18,7 @@ QString GeneralErrorText(const QString& message) {
 QString ErrorMessageOf(const std::exception& error) {
   QByteArray bytes(error.what());
   QString text = QString::fromUtf8(bytes);
-  // Bytes that are not UTF-8 (a Windows-1252 file name, say) are read as
+  // Bytes that are not UTF-8 (a file name made elsewhere, say) are read as
   // Latin-1 rather than shown as replacement characters.
   if (text.contains(QChar::ReplacementCharacter)) text = QString::fromLatin1(bytes);
   return text;

@@ -15,7 +15,7 @@ namespace ombrel {
 QString GeneralErrorText(const QString& message);
 void ShowGeneralError(const std::exception& error);
 // The message of an error as the program received it (engine texts are
-// Windows-1252; they arrive here as UTF-8 or Latin-1 bytes).
+// UTF-8; a file name in other bytes is read as Latin-1).
 QString ErrorMessageOf(const std::exception& error);
 
 // Runs one command (a handler) and shows what it raises. Qt's event loop

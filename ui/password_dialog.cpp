@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "engine/table/cairn_session.h"
+#include "ui/byte_length_validator.h"
 #include "ui/dialog_service.h"
 #include "ui/error_display.h"
 #include "ui/password_edit.h"
@@ -19,7 +20,7 @@ TCairnPasswordDialog::TCairnPasswordDialog(cairn::TCairnSession& session, QWidge
   group->setGeometry(8, 8, 257, 81);
   edit_ = new TPasswordEdit(group, false);
   // A table password may be longer than a user's.
-  edit_->setMaxLength(255);
+  LimitBytes(*edit_, 255);
   edit_->setGeometry(16, 18, 225, 21);
   add_ = new QPushButton(QStringLiteral("&Add"), group);
   add_->setGeometry(16, 46, 65, 25);

@@ -1,4 +1,4 @@
-// TPasswordEdit: an entry for a password of at most 10 characters that shows
+// TPasswordEdit: an entry for a password of at most 10 bytes that shows
 // stars and turns every letter into a capital as it is typed.
 #pragma once
 

@@ -10,6 +10,7 @@
 
 #include "engine/dataset/field.h"
 #include "ui/application.h"
+#include "ui/byte_length_validator.h"
 #include "ui/dialog_service.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
@@ -31,7 +32,7 @@ Tadduserform::Tadduserform(QWidget* parent) : TForm(parent) {
                  this);
   note->setWordWrap(true);
   edit2_ = new QLineEdit(this);
-  edit2_->setMaxLength(10);
+  LimitBytes(*edit2_, 10);
   edit3_ = new TPasswordEdit(this);
   edit4_ = new TPasswordEdit(this);
   bit_btn1_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton),

@@ -11,6 +11,7 @@
 
 #include "engine/dataset/field.h"
 #include "ui/application.h"
+#include "ui/byte_length_validator.h"
 #include "ui/dialog_service.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
@@ -77,7 +78,7 @@ Tgetuserform2::Tgetuserform2(QWidget* parent) : TForm(parent) {
   auto* name_column = new QVBoxLayout();
   name_column->addWidget(Caption(QStringLiteral("User Name"), first_user_panel_));
   edit2_ = new QLineEdit(first_user_panel_);
-  edit2_->setMaxLength(10);
+  LimitBytes(*edit2_, 10);
   name_column->addWidget(edit2_);
   name_column->addStretch();
   auto* password_column = new QVBoxLayout();

@@ -87,14 +87,12 @@ bool PasswordMatches(const QString& stored, const QString& typed) {
 QString ReadLastUser() {
   QFile file(RunValues().progpath + QStringLiteral("user.txt"));
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
-  return QString::fromLocal8Bit(file.readLine())
-      .remove(QLatin1Char('\n'))
-      .remove(QLatin1Char('\r'));
+  return QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
 }
 
 void WriteLastUser(const QString& name) {
   const QString path = RunValues().progpath + QStringLiteral("user.txt");
-  if (!WriteWholeFile(path, name.toLocal8Bit() + "\r\n")) {
+  if (!WriteWholeFile(path, name.toUtf8() + "\r\n")) {
     throw std::runtime_error(("Unable to write to " + path).toStdString());
   }
 }

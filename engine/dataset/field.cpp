@@ -8,6 +8,7 @@
 #include "engine/core/format_settings.h"
 #include "engine/core/text.h"
 #include "engine/core/text_convert.h"
+#include "engine/core/utf8.h"
 #include "engine/dataset/data_set.h"
 #include "engine/dataset/db_errors.h"
 #include "engine/dataset/stream.h"
@@ -274,8 +275,10 @@ void TField::WriteBytes(std::string_view bytes) {
     return;
   }
   std::vector<uint8_t> b(DataSize(), 0);
-  size_t room = data_type_ == ftString ? DataSize() - 1 : DataSize();
-  std::memcpy(b.data(), bytes.data(), std::min(room, bytes.size()));
+  // A string keeps its terminating zero and is cut on a whole character.
+  const size_t kept = data_type_ == ftString ? Utf8CutLength(bytes, DataSize() - 1)
+                                             : std::min(DataSize(), bytes.size());
+  std::memcpy(b.data(), bytes.data(), kept);
   SetData(b.data());
 }
 

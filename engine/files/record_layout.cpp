@@ -4,6 +4,7 @@
 
 #include "engine/core/byte_order.h"
 #include "engine/core/text.h"
+#include "engine/core/utf8.h"
 #include "engine/files/record_header.h"
 
 namespace cairn {
@@ -89,11 +90,15 @@ void TRecordLayout::SetField(uint8_t* record, int field_no, const uint8_t* value
   }
   switch (field.FieldType) {
     case TypeString: {
-      // Up to the first zero byte and at most PhysSize - 1 characters, without
-      // trailing blanks; nothing left stores null.
+      // Up to the first zero byte and at most PhysSize - 1 bytes, without
+      // trailing blanks; nothing left stores null. Text is UTF-8: a value
+      // that fills the field keeps no character whose last bytes did not
+      // fit.
       size_t length = 0;
       while (length + 1 < field.PhysSize && value[length] != 0)
         ++length;
+      if (length + 1 == field.PhysSize)
+        length = Utf8CompleteLength(std::string_view(reinterpret_cast<const char*>(value), length));
       while (length > 0 && value[length - 1] == ' ')
         --length;
       std::memcpy(data, value, length);

@@ -1,6 +1,9 @@
 #include "engine/filter/expr_tokenizer.h"
 
+#include <algorithm>
+
 #include "engine/core/exception.h"
+#include "engine/core/utf8.h"
 
 namespace cairn {
 namespace {
@@ -13,14 +16,23 @@ bool IsDigit(unsigned char c) {
   return c >= '0' && c <= '9';
 }
 
-// Bytes 0x81..0xFE may start a bare word (names in a national character
-// set) but only letters, digits and "_" continue one.
+// Bytes 0x81..0xFE may start a bare word: names in the national letters of
+// the system's code page, UTF-8.
 bool StartsSymbol(unsigned char c) {
   return IsLetter(c) || c == '_' || (c >= 0x81 && c <= 0xFE);
 }
 
 bool ContinuesSymbol(unsigned char c) {
   return IsLetter(c) || IsDigit(c) || c == '_';
+}
+
+// The bytes of the symbol's part at `at`: one ASCII letter, digit or "_", or
+// a whole UTF-8 character; 0 where the symbol ends. A byte above 0x80 that
+// starts no well-formed character ends the symbol (unless it is the first).
+size_t SymbolPartLength(std::string_view text, size_t at) {
+  const auto c = static_cast<unsigned char>(text[at]);
+  if (c < 0x80) return ContinuesSymbol(c) ? 1 : 0;
+  return Utf8CharLength(text, at);
 }
 
 bool ContinuesNumber(unsigned char c) {
@@ -110,9 +122,12 @@ void TExprTokenizer::ReadName() {
 }
 
 void TExprTokenizer::ReadSymbol() {
-  ++pos_;
-  while (pos_ < text_.size() && ContinuesSymbol(static_cast<unsigned char>(text_[pos_])))
-    ++pos_;
+  pos_ += std::max<size_t>(1, SymbolPartLength(text_, pos_));
+  while (pos_ < text_.size()) {
+    const size_t part = SymbolPartLength(text_, pos_);
+    if (part == 0) break;
+    pos_ += part;
+  }
   token_string_ = std::string(text_.substr(token_start_, pos_ - token_start_));
   token_ = TExprToken::kSymbol;
 }

@@ -8,6 +8,7 @@
 #include "engine/core/exception.h"
 #include "engine/core/text.h"
 #include "engine/core/text_convert.h"
+#include "engine/core/utf8.h"
 #include "engine/files/bcd.h"
 #include "engine/files/field_types.h"
 
@@ -99,7 +100,7 @@ TFilterConstant Constant(uint8_t type, size_t size) {
 }  // namespace
 
 TFilterConstant FilterStringConstant(std::string_view text) {
-  std::string_view kept = text.substr(0, kMaxFilterStringLength);
+  std::string_view kept = text.substr(0, Utf8CutLength(text, kMaxFilterStringLength));
   TFilterConstant c = Constant(TypeString, kept.size() + 1);
   std::copy(kept.begin(), kept.end(), c.Data.begin());
   return c;

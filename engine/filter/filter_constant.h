@@ -27,8 +27,8 @@ inline constexpr size_t kFilterBcdSize = 18;
 // Data of the constant that a boolean field standing alone is compared with.
 inline constexpr uint16_t kFilterTrue = 0xFFFF;
 
-// A string constant: the text cut to kMaxFilterStringLength characters and a
-// zero byte.
+// A string constant: the text cut on a whole character to at most
+// kMaxFilterStringLength bytes, and a zero byte.
 TFilterConstant FilterStringConstant(std::string_view text);
 
 // The text a value stands for: a literal's own text, a number in decimal.

@@ -5,6 +5,7 @@
 
 #include "engine/core/exception.h"
 #include "engine/core/format_settings.h"
+#include "engine/core/utf8.h"
 #include "engine/files/field_types.h"
 
 namespace cairn {
@@ -151,10 +152,10 @@ uint16_t TFilterExpr::PutComparison(const TExprNode* node) {
         partial = length - 1;
       }
       if (case_flag != 0 || partial != 0) {
-        // The constant keeps at most 255 characters and no stored string is
-        // longer than 250, so comparing 255 characters decides as comparing
-        // more would.
-        partial = std::min(partial, kMaxFilterStringLength);
+        // The constant keeps at most 255 bytes and no stored string is
+        // longer than 250, so comparing what the constant kept decides as
+        // comparing more would.
+        partial = std::min(partial, Utf8CutLength(text, kMaxFilterStringLength));
         uint16_t result = PutNode(TFilterNodeClass::kCompare, op);
         SetOperand(result, kCompareCaseOperand, case_flag);
         SetOperand(result, kComparePartialOperand, static_cast<uint16_t>(partial));

@@ -181,6 +181,12 @@ TEST_F(DataFileTest, StringsAreCutTrimmedAndEmptyMeansNull) {
       {"", false, ""},
       {"    ", false, ""},
       {std::string(40, 'x'), true, std::string(30, 'x')},
+      // UTF-8: a character whose last bytes do not fit is left out whole.
+      {std::string(29, 'x') + "\xC3\xA9", true, std::string(29, 'x')},
+      {std::string(28, 'x') + "\xE6\x97\xA5", true, std::string(28, 'x')},
+      {std::string(27, 'x') + "\xE6\x97\xA5", true, std::string(27, 'x') + "\xE6\x97\xA5"},
+      {std::string(26, 'x') + "\xF0\x9F\x92\xA1z", true, std::string(26, 'x') + "\xF0\x9F\x92\xA1"},
+      {std::string(27, 'x') + "\xF0\x9F\x92\xA1", true, std::string(27, 'x')},
       {std::string("ab\0cd", 5), true, "ab"},
   };
   for (const Case& c : cases) {

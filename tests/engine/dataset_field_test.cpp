@@ -194,6 +194,13 @@ TEST_F(DataSetFieldTest, NumbersDatesAndVariantsAreWrittenInTheFieldsTerms) {
   EXPECT_EQ(F("S").AsString(), "True");
   F("S").SetAsDateTime(37256.5);
   EXPECT_EQ(F("S").AsString(), "12/31/2001");  // truncated to the field's 10 characters
+  // The size counts bytes of UTF-8, and a cut keeps whole characters.
+  F("S").SetAsString("12345678\xC3\xA9");
+  EXPECT_EQ(F("S").AsString(), "12345678\xC3\xA9");
+  F("S").SetAsString("123456789\xC3\xA9");
+  EXPECT_EQ(F("S").AsString(), "123456789");
+  F("S").SetAsString("x\xD0\x98\xD0\xB4\xD0\xB5\xD1\x8F\xD0\x98\xD0\xB4");
+  EXPECT_EQ(F("S").AsString(), "x\xD0\x98\xD0\xB4\xD0\xB5\xD1\x8F");
 
   F("DT").SetAsVariant(TVariant::DateTime(37256.5));
   EXPECT_EQ(F("DT").AsString(), "12/31/2001 12:00:00 PM");

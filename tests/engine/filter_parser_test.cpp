@@ -265,7 +265,12 @@ TEST_F(FilterParserTest, DatabaseErrorsCarryTheParserMessages) {
       {"[Priority] = 1 = 2", "Filter expression incorrectly terminated"},
       // A second NOT is read as a field name.
       {"not not [Flag]", "Filter expression incorrectly terminated"},
-      // A bare word ends at a byte above 0x80: caf, then another word.
+      // A bare word runs over whole UTF-8 characters, wherever they stand.
+      {"caf\xC3\xA9 = 1", "Field 'caf\xC3\xA9' not found"},
+      {"\xD0\x98\xD0\xB4\xD0\xB5\xD1\x8F_2 = 1",
+       "Field '\xD0\x98\xD0\xB4\xD0\xB5\xD1\x8F_2' not found"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC = 1", "Field '\xE6\x97\xA5\xE6\x9C\xAC' not found"},
+      // A byte that starts no character ends it: caf, then another word.
       {"caf\xE9 = 1", "Filter expression incorrectly terminated"},
       {"[Nope] = 1", "Field 'Nope' not found"},
       {"[and] = 1", "Field 'and' not found"},

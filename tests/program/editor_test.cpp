@@ -1,6 +1,7 @@
 // The record editor: how each way of closing settles the record, the
 // defaults of a new record, the formatting toolbar and its settings.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -120,6 +121,33 @@ TEST_F(EditorTest, EditingARecordChangesItOnlyWhenKept) {
   });
   EXPECT_EQ(Title(), QStringLiteral("Kept"));
   EXPECT_EQ(Count(), 5);
+}
+
+// The title's 100-byte field holds 50 Cyrillic letters: typing and pasting
+// stop at a whole character, in the middle of the text as at its end.
+TEST_F(EditorTest, ATitleInAnyScriptIsKeptWithinTheFieldsSizeInBytes) {
+  const QString zhe(50, QChar(0x0416));
+  WithEditor(nbInsert, [&](Teditform& editor) {
+    TDBEdit* title = editor.DBEdit1();
+    title->setFocus();
+    TypeText(title, zhe + QStringLiteral("\u0416\u0416"));
+    EXPECT_EQ(title->text(), zhe);
+    title->setCursorPosition(10);
+    TypeText(title, QStringLiteral("\u65E5x"));
+    EXPECT_EQ(title->text(), zhe);
+    // One letter of two bytes made "x" leaves room for one byte, not two.
+    title->setSelection(0, 1);
+    TypeText(title, QStringLiteral("x\u00E9y"));
+    EXPECT_EQ(title->text(), QStringLiteral("xy") + zhe.mid(1));
+    // A paste keeps what fits of its start.
+    title->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("\u65E5\u672C\u8A9E").repeated(20));
+    QTest::keyClick(title, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(title->text(), QStringLiteral("\u65E5\u672C\u8A9E").repeated(11));
+    Click(editor.BitBtn1());
+  });
+  EXPECT_EQ(Title(), QStringLiteral("\u65E5\u672C\u8A9E").repeated(11));
+  EXPECT_EQ(Main().table1().FieldByName("Title").AsString().size(), 99u);
 }
 
 TEST_F(EditorTest, TheFlagsStartAfreshAtEveryShow) {

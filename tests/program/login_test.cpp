@@ -78,6 +78,41 @@ TEST_F(LoginTest, FirstStartAsksForTheFirstUserChecksTheEntriesAndMakesAnAdminis
   EXPECT_EQ(StatusText(0), QStringLiteral("User: Alice"));
 }
 
+// Names count bytes of UTF-8, as the users table's fields do: a Polish
+// name fits the 10-byte name, a Russian one of 10 letters keeps its first 5.
+TEST_F(LoginTest, UserNamesInAnyScriptFitTheirFieldsAndAreRememberedAsUtf8) {
+  const QString zaneta = QStringLiteral("\u017Baneta");
+  ASSERT_TRUE(Start([&](QDialog& dialog) {
+    auto& login = static_cast<Tgetuserform2&>(dialog);
+    TypeText(login.Edit2(),
+             QStringLiteral("\u0410\u043B\u0435\u043A\u0441\u0430\u043D\u0434\u0440\u0430"));
+    EXPECT_EQ(login.Edit2()->text(), QStringLiteral("\u0410\u043B\u0435\u043A\u0441"));
+    login.Edit2()->clear();
+    TypeText(login.Edit2(), zaneta);
+    // Four letters of two bytes and two of one fill the 10-byte password.
+    for (QLineEdit* edit : {login.Edit3(), login.Edit4()})
+      TypeText(edit, QStringLiteral("\u017C\u00F3\u0142\u0107wx!"));
+    EXPECT_EQ(login.Edit3()->text(), QStringLiteral("\u017B\u00D3\u0141\u0106WX"));
+    Click(login.BitBtn1());
+  }));
+  EXPECT_EQ(StoredUsers(),
+            QStringList{zaneta + QStringLiteral("/\u017B\u00D3\u0141\u0106WX/admin")});
+  QFile file(progpath_ + QStringLiteral("user.txt"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("\xC5\xBB"
+                                       "aneta\r\n"));
+  file.close();
+  bool preselected = false;
+  ASSERT_TRUE(Restart([&](QDialog& dialog) {
+    auto& login = static_cast<Tgetuserform2&>(dialog);
+    preselected = login.ComboBox1()->currentText() == zaneta;
+    LogIn(QStringLiteral("\u017C\u00F3\u0142\u0107wx"))(dialog);
+  }));
+  EXPECT_TRUE(preselected);
+  EXPECT_EQ(RunValues().currentuser, zaneta);
+  EXPECT_EQ(StatusText(0), QStringLiteral("User: ") + zaneta);
+}
+
 TEST_F(LoginTest, AFirstUserWithoutPasswordSeesNoWarning) {
   ASSERT_TRUE(Start(FirstUser(QStringLiteral("bob"), QString())));
   EXPECT_TRUE(Dialogs().Messages().empty());

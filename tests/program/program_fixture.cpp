@@ -95,9 +95,9 @@ TScriptedDialogService::TModalAction TProgramTest::FirstUser(const QString& name
                                                              const QString& password) {
   return [name, password](QDialog& dialog) {
     auto& login = static_cast<Tgetuserform2&>(dialog);
-    QTest::keyClicks(login.Edit2(), name);
-    QTest::keyClicks(login.Edit3(), password);
-    QTest::keyClicks(login.Edit4(), password);
+    TypeText(login.Edit2(), name);
+    TypeText(login.Edit3(), password);
+    TypeText(login.Edit4(), password);
     Click(login.BitBtn1());
   };
 }
@@ -105,7 +105,7 @@ TScriptedDialogService::TModalAction TProgramTest::FirstUser(const QString& name
 TScriptedDialogService::TModalAction TProgramTest::LogIn(const QString& password) {
   return [password](QDialog& dialog) {
     auto& login = static_cast<Tgetuserform2&>(dialog);
-    if (login.Edit1()->isVisibleTo(&login)) QTest::keyClicks(login.Edit1(), password);
+    if (login.Edit1()->isVisibleTo(&login)) TypeText(login.Edit1(), password);
     Click(login.BitBtn3());
   };
 }
@@ -262,6 +262,14 @@ QStringList TProgramTest::StoredUsers() const {
 void TProgramTest::Click(QAbstractButton* button) {
   ASSERT_TRUE(button->isVisible()) << button->text().toStdString();
   QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TProgramTest::TypeText(QWidget* widget, const QString& text) {
+  for (char32_t code : text.toUcs4()) {
+    const QString character = QString::fromUcs4(&code, 1);
+    const Qt::Key key = code < 0x80 ? QTest::asciiToKey(static_cast<char>(code)) : Qt::Key_unknown;
+    QTest::sendKeyEvent(QTest::Click, widget, key, character, Qt::NoModifier);
+  }
 }
 
 void TProgramTest::SaveScreenshot(QWidget& widget, const QString& name) {

@@ -138,6 +138,9 @@ class TProgramTest : public ::testing::Test {
 
   // Clicks a button as the user does.
   static void Click(QAbstractButton* button);
+  // Types `text` key by key, as a keyboard of any language sends it: each
+  // character arrives as a key press carrying its text.
+  static void TypeText(QWidget* widget, const QString& text);
   // Saves a picture of `widget` in the build folder for people to look at.
   static void SaveScreenshot(QWidget& widget, const QString& name);
 

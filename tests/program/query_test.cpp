@@ -185,20 +185,23 @@ TEST_F(QueryTest, QueriesAreSavedAndOpenedAsQryFiles) {
   QString path = data_ + QStringLiteral("/spring.qry");
   InQuery([&](Tqueryform& form) {
     form.ListBox2()->clear();
-    Condition(form, QStringLiteral("Title"), QStringLiteral("="), QStringLiteral("Caf\u00e9"));
+    Condition(form, QStringLiteral("Title"), QStringLiteral("="),
+              QStringLiteral("\u0418\u0434\u0435\u044f"));
     Condition(form, QStringLiteral("ID"), QStringLiteral(">"), QStringLiteral("2"));
     Dialogs().QueueFileName(data_ + QStringLiteral("/spring"));  // the extension is added
     Click(form.BitBtn3());
     form.ListBox2()->clear();
     Dialogs().QueueFileName(path);
     Click(form.BitBtn4());
-    EXPECT_EQ(form.Lines(), (QStringList{QStringLiteral("Title = 'Caf\u00e9*'"),
+    EXPECT_EQ(form.Lines(), (QStringList{QStringLiteral("Title = '\u0418\u0434\u0435\u044f*'"),
                                          QStringLiteral("OR      ID > 2")}));
     Click(form.CancelButton());
   });
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), QByteArray("Title = 'Caf\xe9*'\r\nOR      ID > 2\r\n"));
+  // UTF-8, whatever the script of the text.
+  EXPECT_EQ(file.readAll(),
+            QByteArray("Title = '\xD0\x98\xD0\xB4\xD0\xB5\xD1\x8F*'\r\nOR      ID > 2\r\n"));
 }
 
 TEST_F(QueryTest, AQueryFileThatCannotBeReadOrWrittenIsReportedAndTheLinesStay) {

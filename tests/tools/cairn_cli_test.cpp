@@ -260,6 +260,65 @@ TEST_F(CairnCliTest, ImportedTablesReadBackInEveryIndexOrder) {
             std::string::npos);
 }
 
+// Titles and names in any script are stored as UTF-8: cut on a whole
+// character to the field's size in bytes, sorted in code-point order, found
+// by filters, field names as bare words included.
+TEST_F(CairnCliTest, TextInAnyScriptIsStoredSortedAndFiltered) {
+  std::string table = Table(R"({"fields": [{"name": "ID", "type": "autoinc"},
+      {"name": "Title", "type": "string", "size": 20}, {"name": "Автор", "type": "string", "size": 10}],
+    "primary": {"fields": ["ID"]},
+    "indexes": [{"name": "Title", "fields": ["Title"], "case_insensitive": true, "compression": 3}]})");
+  // The Japanese title is 24 bytes, its 7th character bytes 19 to 21; the
+  // Greek name is cut after 9 bytes, its 5th character ending at byte 11.
+  std::string rows = WriteFile("rows.jsonl", R"({"Title":"日本語のアイデア","Автор":"Żaneta"}
+{"Title":"Идея про кофе","Автор":"Ἀριστοτέλης"}
+{"Title":"idea","Автор":"Ann"}
+{"Title":"Ωmega ideas","Автор":"Żaneta"}
+)");
+  TRunResult imported = Cairn({"import", table, rows});
+  ASSERT_EQ(imported.exit_status, 0) << imported.err;
+
+  TRunResult dump = Cairn({"dump", table});
+  ASSERT_EQ(dump.exit_status, 0) << dump.err;
+  std::vector<std::pair<std::string, std::string>> stored;
+  std::istringstream lines(dump.out);
+  for (std::string line; std::getline(lines, line);) {
+    TJson record = TJson::Parse(line);
+    stored.emplace_back(record.Find("Title")->AsString(), record.Find("Автор")->AsString());
+  }
+  EXPECT_EQ(stored, (std::vector<std::pair<std::string, std::string>>{{"日本語のアイ", "Żaneta"},
+                                                                      {"Идея про ко", "Ἀρισ"},
+                                                                      {"idea", "Ann"},
+                                                                      {"Ωmega ideas", "Żaneta"}}));
+
+  // Byte order is code-point order: Latin, Greek, Cyrillic, Japanese.
+  EXPECT_EQ(DumpedIds(Cairn({"dump", table, "--index", "Title"}).out),
+            (std::vector<int64_t>{3, 4, 2, 1}));
+
+  struct TCase {
+    const char* filter;
+    std::vector<int64_t> ids;
+  } cases[] = {
+      {"Title = 'Идея*'", {2}},
+      {"Title = '日本語*'", {1}},
+      {"Автор = 'Żaneta'", {1, 4}},
+      {"[Автор] <> 'Żaneta' and Title > 'Ω'", {2}},
+  };
+  for (const TCase& each : cases) {
+    TRunResult filtered = Cairn({"dump", table, "--filter", each.filter});
+    EXPECT_EQ(filtered.exit_status, 0) << each.filter << ": " << filtered.err;
+    EXPECT_EQ(DumpedIds(filtered.out), each.ids) << each.filter;
+  }
+  // Letter case is folded for ASCII letters only.
+  EXPECT_EQ(
+      DumpedIds(Cairn({"dump", table, "--filter", "Title = 'IDEA'", "--case-insensitive"}).out),
+      (std::vector<int64_t>{3}));
+  EXPECT_EQ(
+      DumpedIds(Cairn({"dump", table, "--filter", "Title = 'идея*'", "--case-insensitive"}).out),
+      (std::vector<int64_t>{}));
+  EXPECT_EQ(Cairn({"verify", table}).exit_status, 0);
+}
+
 TEST_F(CairnCliTest, DumpFilterShowsWhetherAnIndexServedIt) {
   for (bool indexed : {true, false}) {
     std::string indexes =

@@ -80,8 +80,8 @@ void WriteHandmadeTable(const std::string& base, const std::string& memo) {
   Put32(data, r + 1, 1);  // RecordNo
   Put32(data, r + 5, 7);  // RecordID
   data[r + 9] = 1;
-  const char name[] = "H\xE9llo";  // Windows-1252
-  for (size_t i = 0; i < 5; ++i)
+  const char name[] = "H\xC3\xA9llo";  // UTF-8
+  for (size_t i = 0; i < 6; ++i)
     data[r + 10 + i] = static_cast<uint8_t>(name[i]);
   data[r + 21] = 1;
   Put32(data, r + 22, 512);  // first block

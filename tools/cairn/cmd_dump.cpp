@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/core/cairn_error.h"
-#include "engine/core/code_page.h"
 #include "engine/core/format_settings.h"
 #include "engine/files/record_header.h"
 #include "engine/filter/expr_parser.h"
@@ -66,7 +65,7 @@ int DumpCommand(const TArgs& args) {
   std::unique_ptr<TDataFile> table = OpenTable(command_line.Positional()[0], command_line, true);
   TTableCursor cursor(*table);
   if (command_line.Has("--index")) {
-    cursor.SelectIndex(Utf8ToCp1252(command_line.Value("--index")));
+    cursor.SelectIndex(command_line.Value("--index"));
   }
   int root_level = -1;
   if (command_line.Has("--filter")) {
@@ -76,7 +75,7 @@ int DumpCommand(const TArgs& args) {
     TLayoutFieldList fields(table->Layout());
     TFilterHandle handle = 0;
     try {
-      TExprParser parser(fields, Utf8ToCp1252(command_line.Value("--filter")), options);
+      TExprParser parser(fields, command_line.Value("--filter"), options);
       Check(cursor.AddFilter(parser.FilterData().data(), parser.DataSize(), nullptr, &handle));
     } catch (const ECairnEngineError&) {
       throw;

@@ -5,7 +5,6 @@
 #include <iostream>
 #include <thread>
 
-#include "engine/core/code_page.h"
 #include "engine/dataset/field.h"
 #include "engine/table/cairn_session.h"
 #include "engine/table/cairn_table.h"
@@ -67,8 +66,8 @@ int EditCommand(const TArgs& args) {
   for (const std::string& assignment : command_line.Values("--set")) {
     size_t eq = assignment.find('=');
     if (eq == std::string::npos) UsageError("--set needs FIELD=VALUE");
-    TField& field = table.FieldByName(Utf8ToCp1252(assignment.substr(0, eq)));
-    std::string value = Utf8ToCp1252(assignment.substr(eq + 1));
+    TField& field = table.FieldByName(assignment.substr(0, eq));
+    std::string value = assignment.substr(eq + 1);
     if (value.empty()) {
       field.Clear();
     } else {

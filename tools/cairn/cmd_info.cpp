@@ -1,7 +1,7 @@
 #include <iostream>
 #include <vector>
 
-#include "engine/core/code_page.h"
+#include "engine/core/utf8.h"
 #include "engine/files/field_types.h"
 #include "engine/files/record_header.h"
 #include "tools/cairn/commands.h"
@@ -12,7 +12,7 @@ namespace cairn::tool {
 namespace {
 
 TJson Text(const std::string& bytes) {
-  return TJson::String(Cp1252ToUtf8(bytes));
+  return TJson::String(ValidUtf8(bytes));
 }
 
 TJson HeaderJson(const TDataHeader& h) {

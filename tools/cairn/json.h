@@ -70,7 +70,4 @@ class TJson {
   std::vector<std::pair<std::string, TJson>> members_;
 };
 
-// Whether `bytes` is well-formed UTF-8.
-bool IsValidUtf8(const std::string& bytes);
-
 }  // namespace cairn::tool

@@ -7,10 +7,10 @@
 
 #include "engine/core/byte_order.h"
 #include "engine/core/cairn_error.h"
-#include "engine/core/code_page.h"
 #include "engine/core/exception.h"
 #include "engine/core/format_settings.h"
 #include "engine/core/text_convert.h"
+#include "engine/core/utf8.h"
 #include "engine/files/bcd.h"
 #include "engine/files/field_types.h"
 #include "tools/cairn/base64.h"
@@ -36,7 +36,7 @@ TJson ValueToJson(TDataFile& table, int32_t record_no, const uint8_t* record, in
   switch (field.FieldType) {
     case TypeString: {
       size_t length = strnlen(reinterpret_cast<const char*>(v), field.PhysSize);
-      return TJson::String(Cp1252ToUtf8(std::string(reinterpret_cast<const char*>(v), length)));
+      return TJson::String(ValidUtf8(std::string_view(reinterpret_cast<const char*>(v), length)));
     }
     case TypeDate:
       return TJson::String(FormatIsoDate(LoadI32(v)));
@@ -75,7 +75,7 @@ TJson ValueToJson(TDataFile& table, int32_t record_no, const uint8_t* record, in
 }
 
 [[noreturn]] void BadValue(const TFieldDescriptor& field, const std::string& expected) {
-  Failure("field \"" + Cp1252ToUtf8(field.FieldName) + "\": " + expected + " expected");
+  Failure("field \"" + ValidUtf8(field.FieldName) + "\": " + expected + " expected");
 }
 
 int64_t IntegerValue(const TFieldDescriptor& field, const TJson& json, int64_t low, int64_t high) {
@@ -132,10 +132,8 @@ void SetValue(TDataFile& table, uint8_t* record, int field_no, const TJson& json
   uint8_t* v = value.data();
   switch (field.FieldType) {
     case TypeString: {
-      bool lossless = true;
-      std::string text = Utf8ToCp1252(StringValue(field, json, "a string"), &lossless);
-      if (!lossless) BadValue(field, "text in the Windows-1252 character set");
-      if (text.size() > static_cast<size_t>(field.Size)) text.resize(field.Size);
+      std::string text = StringValue(field, json, "a string");
+      text.resize(Utf8CutLength(text, static_cast<size_t>(field.Size)));
       std::memcpy(v, text.data(), text.size());
       break;
     }
@@ -211,7 +209,7 @@ void SetValue(TDataFile& table, uint8_t* record, int field_no, const TJson& json
 TJson RecordToJson(TDataFile& table, int32_t record_no, const uint8_t* record) {
   TJson object = TJson::Object();
   for (int i = 1; i <= table.Layout().FieldCount(); ++i) {
-    object.Set(Cp1252ToUtf8(table.Layout().Field(i).FieldName),
+    object.Set(ValidUtf8(table.Layout().Field(i).FieldName),
                ValueToJson(table, record_no, record, i));
   }
   return object;
@@ -220,7 +218,7 @@ TJson RecordToJson(TDataFile& table, int32_t record_no, const uint8_t* record) {
 void JsonToRecord(TDataFile& table, const TJson& object, uint8_t* record) {
   if (!object.IsObject()) Failure("a JSON object is expected");
   for (const auto& [name, value] : object.Members()) {
-    int field_no = table.Layout().FindField(Utf8ToCp1252(name));
+    int field_no = table.Layout().FindField(name);
     if (field_no == 0) Failure("unknown field \"" + name + "\"");
     SetValue(table, record, field_no, value);
   }

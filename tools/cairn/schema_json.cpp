@@ -1,6 +1,5 @@
 #include "tools/cairn/schema_json.h"
 
-#include "engine/core/code_page.h"
 #include "tools/cairn/tool_error.h"
 #include "tools/cairn/type_names.h"
 
@@ -30,11 +29,7 @@ std::string StringMember(const TJson& object, const char* key, const std::string
     return "";
   }
   if (!value->IsString()) Bad(where, std::string("\"") + key + "\" must be a string");
-  // Names and texts are stored in the table's code page.
-  bool lossless = true;
-  std::string text = Utf8ToCp1252(value->AsString(), &lossless);
-  if (!lossless) Bad(where, std::string("\"") + key + "\" has characters the table cannot store");
-  return text;
+  return value->AsString();
 }
 
 bool BoolMember(const TJson& object, const char* key, const std::string& where) {
@@ -86,7 +81,7 @@ TTableIndexDef IndexFromJson(const TJson& json, const std::string& where, bool p
   if (fields == nullptr || !fields->IsArray()) Bad(where, "\"fields\" must be an array of names");
   for (const TJson& name : fields->Items()) {
     if (!name.IsString()) Bad(where, "\"fields\" must be an array of names");
-    index.fields.push_back(Utf8ToCp1252(name.AsString()));
+    index.fields.push_back(name.AsString());
   }
   index.unique = BoolMember(json, "unique", where);
   index.descending = BoolMember(json, "descending", where);
