@@ -13,8 +13,13 @@ enum : int { kId, kTitle, kDate, kPriority, kUser, kRemind, kDescription };
 
 }  // namespace
 
-TCairnTableLogStore::TCairnTableLogStore(const std::string& path, bool create, bool exclusive) {
-  if (create) CreateTable(path, LogTableDefinition());
+TCairnTableLogStore::TCairnTableLogStore(const std::string& path, bool create, bool exclusive,
+                                         int language_id) {
+  if (create) {
+    TTableDef def = LogTableDefinition();
+    def.language_id = language_id;
+    CreateTable(path, def);
+  }
   table_.SetTableName(path);
   table_.SetExclusive(exclusive);
   table_.Open();

@@ -14,9 +14,11 @@ namespace cairn::bench {
 
 class TCairnTableLogStore {
  public:
-  // Opens the table at `path` (made first when `create`), shared as the
-  // program opens a log, or exclusively.
-  TCairnTableLogStore(const std::string& path, bool create, bool exclusive = false);
+  // Opens the table at `path` (made first when `create`, with the locale
+  // `language_id` when not 0), shared as the program opens a log, or
+  // exclusively.
+  TCairnTableLogStore(const std::string& path, bool create, bool exclusive = false,
+                      int language_id = 0);
   ~TCairnTableLogStore();
   TCairnTableLogStore(const TCairnTableLogStore&) = delete;
   TCairnTableLogStore& operator=(const TCairnTableLogStore&) = delete;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "engine/core/exception.h"
+#include "engine/core/table_locale.h"
 #include "engine/dataset/db_types.h"
 #include "engine/dataset/field_defs.h"
 #include "engine/dataset/fields.h"
@@ -135,6 +136,9 @@ class TDataSet {
   void SetRecNo(int rec_no);
   // Record numbers describe the records shown (no filter hides any).
   virtual bool IsSequenced() const { return true; }
+  // The locale string fields are stored in, or nullptr when they hold UTF-8
+  // as the program does. Fields convert their values at this edge.
+  virtual const TTableLocale* TextLocale() const { return nullptr; }
 
   // ---- Rows by position, for grids over large views. A row is a 0-based
   // position among the records of the current view (its order, range and

@@ -265,7 +265,11 @@ std::string TField::ReadBytes() const {
   }
   if (!GetData(b)) return {};
   const char* text = reinterpret_cast<const char*>(b);
-  if (data_type_ == ftString) return std::string(text, strnlen(text, DataSize()));
+  if (data_type_ == ftString) {
+    std::string_view stored(text, strnlen(text, DataSize()));
+    const TTableLocale* locale = data_set_->TextLocale();
+    return locale ? locale->ToUtf8(stored) : std::string(stored);
+  }
   return std::string(text, DataSize());
 }
 
@@ -275,9 +279,18 @@ void TField::WriteBytes(std::string_view bytes) {
     return;
   }
   std::vector<uint8_t> b(DataSize(), 0);
-  // A string keeps its terminating zero and is cut on a whole character.
-  const size_t kept = data_type_ == ftString ? Utf8CutLength(bytes, DataSize() - 1)
-                                             : std::min(DataSize(), bytes.size());
+  // A string keeps its terminating zero and is cut on a whole character of
+  // the text as it is stored.
+  std::string stored;
+  const TTableLocale* locale = data_type_ == ftString ? data_set_->TextLocale() : nullptr;
+  if (locale != nullptr) {
+    stored = locale->FromUtf8(bytes);
+    bytes = stored;
+  }
+  size_t kept = std::min(DataSize(), bytes.size());
+  if (data_type_ == ftString) {
+    kept = locale ? locale->CutLength(bytes, DataSize() - 1) : Utf8CutLength(bytes, DataSize() - 1);
+  }
   std::memcpy(b.data(), bytes.data(), kept);
   SetData(b.data());
 }

@@ -55,7 +55,7 @@ void TDataFile::SetTableName(const std::string& name) {
 }
 
 const TFormatSettings& TDataFile::FormatSettings() const {
-  return TFormatSettings::Fixed();
+  return locale_ ? locale_->Formats() : TFormatSettings::Fixed();
 }
 
 int64_t TDataFile::RecordOffset(int32_t n) const {
@@ -68,9 +68,14 @@ void TDataFile::OpenTable(bool repair) {
   try {
     ReadHeader();
     if (header_.FormatVersion != kFormatVersion) Raise(kErrWrongVersion);
-    // Only tables without a locale are supported: ordinal comparisons and the
-    // fixed formats.
-    if (header_.LanguageID != 0) Raise(kErrLanguageDriver);
+    // A table with a locale keeps its strings in the locale's code page and
+    // orders them by its collation; one that ICU does not know cannot be
+    // read or ordered at all.
+    locale_.reset();
+    if (header_.LanguageID != 0) {
+      locale_ = TTableLocale::Find(header_.LanguageID, header_.SortID);
+      if (!locale_) Raise(kErrLanguageDriver);
+    }
     if (header_.Encrypted != 0) CheckPassword();
     ReadDescriptors(repair);
     bool encrypted = header_.Encrypted != 0;
@@ -82,7 +87,7 @@ void TDataFile::OpenTable(bool repair) {
       file->SetInMemory(IsInMemory());
       file->SetWriteThrough(IsWriteThrough());
     }
-    index_file_.Attach(&layout_, encrypted, header_.LanguageID);
+    index_file_.Attach(&layout_, encrypted, locale_.get());
     // Every change goes through the journal, which undoes one that fails.
     index_file_.SetChangesUndoneOnFailure(true);
     index_file_.OpenFile(repair);
@@ -310,6 +315,7 @@ void TDataFile::ReadDescriptors(bool repair) {
   consistent = consistent && header_.RecordSize == running;
   if (!consistent && !repair) Raise(kErrHeaderCorrupt);
   layout_ = TRecordLayout(std::move(fields), header_.RecordSize);
+  layout_.SetLocale(locale_.get());
   cache_.Configure(header_.RecordSize);
 }
 
@@ -384,7 +390,7 @@ void TDataFile::InitRecord(uint8_t* record) const {
 
 void TDataFile::ValidateRecord(const uint8_t* record) const {
   cairn::ValidateRecord(layout_, record, FormatSettings(), FileName(),
-                        blob_open_ ? &blob_file_ : nullptr);
+                        blob_open_ ? &blob_file_ : nullptr, locale_.get());
 }
 
 void TDataFile::RequireWritable() const {
@@ -830,6 +836,7 @@ void TDataFile::SetFieldsForRepair(std::vector<TFieldDescriptor> fields) {
   cache_.Clear();
   DropReadWindow();
   layout_ = TRecordLayout(std::move(fields), header_.RecordSize);
+  layout_.SetLocale(locale_.get());
   cache_.Configure(header_.RecordSize);
 }
 

@@ -21,6 +21,7 @@
 #include "engine/core/cairn_error.h"
 #include "engine/core/file_handler.h"
 #include "engine/core/format_settings.h"
+#include "engine/core/table_locale.h"
 #include "engine/core/table_locks.h"
 #include "engine/files/blob_file.h"
 #include "engine/files/change_journal.h"
@@ -146,6 +147,9 @@ class TDataFile : public TFileHandler, public TReadGuard, private TLockedTable {
 
   // The formats default and limit texts are read with.
   const TFormatSettings& FormatSettings() const;
+  // The table's locale while it is open, or nullptr for a table without one
+  // (its strings are UTF-8 and compare by bytes).
+  const TTableLocale* Locale() const { return locale_.get(); }
 
   // Locking and change detection. The settings may change at any time.
   TTableLocks& Locks() { return locks_; }
@@ -295,6 +299,8 @@ class TDataFile : public TFileHandler, public TReadGuard, private TLockedTable {
   // on, which tells a walk from a lookup.
   int walk_index_ = -1;
   int32_t walk_position_ = 0;
+  // Declared before the index file, which keeps a pointer to it.
+  std::shared_ptr<const TTableLocale> locale_;
   TIndexFile index_file_;
   TBlobFile blob_file_;
   bool blob_open_ = false;

@@ -28,16 +28,15 @@ std::string TIndexFile::ComposeFileName(const std::string& name) const {
   return ComposeTableFileName(name, ".IDX");
 }
 
-void TIndexFile::Attach(const TRecordLayout* layout, bool encrypted, uint16_t language_id) {
+void TIndexFile::Attach(const TRecordLayout* layout, bool encrypted, const TTableLocale* locale) {
   layout_ = layout;
   encrypted_ = encrypted;
-  language_id_ = language_id;
+  locale_ = locale;
   store_.SetEncrypted(encrypted);
   tree_current_.fill(false);
 }
 
 void TIndexFile::OpenFile(bool repair) {
-  if (language_id_ != 0) Raise(kErrLanguageDriver);
   repair_ = repair;
   Open();
   try {
@@ -136,7 +135,7 @@ void TIndexFile::CheckDescriptor(int number) const {
   if (number == kSysDeletedIndex) {
     sound = sound && d.KeyLength == kSysDeletedKeyLength;
   } else if (layout_ != nullptr) {
-    sound = sound && TKeyBuilder(*layout_, d, number).IsConsistent();
+    sound = sound && TKeyBuilder(*layout_, d, number, locale_).IsConsistent();
   }
   if (!sound) Raise(kErrHeaderCorrupt);
 }
@@ -160,7 +159,7 @@ void TIndexFile::BuildKey(int number, const uint8_t* record, uint8_t* key) const
   }
   if (layout_ == nullptr) Raise(kErrHeaderCorrupt);
   CheckDescriptor(number);
-  TKeyBuilder(*layout_, header_.Indexes[number], number).Build(record, key);
+  TKeyBuilder(*layout_, header_.Indexes[number], number, locale_).Build(record, key);
 }
 
 std::vector<uint8_t> TIndexFile::BuildKey(int number, const uint8_t* record) const {
@@ -177,7 +176,7 @@ void TIndexFile::BuildPartialKey(int number, const uint8_t* record, int field_co
     return;
   }
   CheckDescriptor(number);
-  TKeyBuilder(*layout_, header_.Indexes[number], number)
+  TKeyBuilder(*layout_, header_.Indexes[number], number, locale_)
       .BuildPartial(record, field_count, bound, key);
 }
 
@@ -186,13 +185,28 @@ int TIndexFile::KeyFieldsLength(int number, int field_count) const {
   if (number == kSysDeletedIndex || layout_ == nullptr) return 0;
   if (number == 0 && !HasPrimaryIndex()) return 0;
   CheckDescriptor(number);
-  return TKeyBuilder(*layout_, header_.Indexes[number], number).FieldsLength(field_count);
+  return TKeyBuilder(*layout_, header_.Indexes[number], number, locale_).FieldsLength(field_count);
 }
 
 void TIndexFile::FillKeyBound(int number, uint8_t* key, int from, TKeyBound bound) const {
   bool natural_order = number == 0 && !HasPrimaryIndex();
+  if (!natural_order && number != kSysDeletedIndex && layout_ != nullptr) {
+    CheckDescriptor(number);
+    TKeyBuilder(*layout_, header_.Indexes[number], number, locale_).FillBound(key, from, bound);
+    return;
+  }
   bool descending = !natural_order && header_.Indexes[number].Descending != 0;
   cairn::FillKeyBound(key, from, KeyLength(number), descending, bound);
+}
+
+TKeyComparer TIndexFile::Comparer(int number) const {
+  CheckIndexNumber(number);
+  bool natural_order = number == 0 && !HasPrimaryIndex();
+  if (natural_order) return TKeyComparer(KeyLength(number), false);
+  if (number == kSysDeletedIndex || layout_ == nullptr)
+    return TKeyComparer(KeyLength(number), header_.Indexes[number].Descending != 0);
+  CheckDescriptor(number);
+  return TKeyBuilder(*layout_, header_.Indexes[number], number, locale_).Comparer();
 }
 
 std::vector<uint8_t> TIndexFile::SysDeletedKey(bool deleted, int32_t record_id) {
@@ -205,11 +219,7 @@ std::vector<uint8_t> TIndexFile::SysDeletedKey(bool deleted, int32_t record_id) 
 }
 
 int TIndexFile::CompareKeys(int number, const uint8_t* a, const uint8_t* b) const {
-  CheckIndexNumber(number);
-  const TIndexDescriptor& d = header_.Indexes[number];
-  bool natural_order = number == 0 && !HasPrimaryIndex();
-  bool descending = !natural_order && d.Descending != 0;
-  return TKeyComparer(KeyLength(number), descending).Compare(a, b);
+  return Comparer(number).Compare(a, b);
 }
 
 // ---------------------------------------------------------------------------
@@ -227,6 +237,8 @@ TIndexTree& TIndexFile::Tree(int number) {
     } else {
       tree->Reconfigure();
     }
+    // A table with a locale compares its keys field by field.
+    if (locale_ != nullptr) tree->SetComparer(Comparer(number));
     tree_current_[number] = true;
   }
   return *tree;

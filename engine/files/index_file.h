@@ -35,13 +35,12 @@ class TIndexFile : public TFileHandler {
   std::string ComposeFileName(const std::string& name) const override;
 
   // The table this index file belongs to; set before OpenFile.
-  void Attach(const TRecordLayout* layout, bool encrypted, uint16_t language_id);
+  // `locale` is the table's (it outlives the file), or nullptr without one.
+  void Attach(const TRecordLayout* layout, bool encrypted, const TTableLocale* locale);
 
   // Opens the file, reads the header (12035 for a wrong version, 8961 for
-  // more than 30 secondary indexes) and selects index 0. A table with a
-  // locale is refused with 15878: its keys would need the locale's string
-  // mapping and collation. With `repair`, a secondary index count above 30
-  // is taken as 30 (StoredSecondaryIndexCount keeps what the file said).
+  // more than 30 secondary indexes) and selects index 0. With `repair`, a secondary index count
+  // above 30 is taken as 30 (StoredSecondaryIndexCount keeps what the file said).
   void OpenFile(bool repair = false);
   // Closes the file. Cached pages are dropped without being written.
   void CloseFile();
@@ -94,6 +93,7 @@ class TIndexFile : public TFileHandler {
   static std::vector<uint8_t> SysDeletedKey(bool deleted, int32_t record_id);
   // Compares keys of index `number` / of the current index (-1, 0, 1).
   int CompareKeys(int number, const uint8_t* a, const uint8_t* b) const;
+  TKeyComparer Comparer(int number) const;
   int CompareKeys(const uint8_t* a, const uint8_t* b) const { return CompareKeys(current_, a, b); }
 
   // The tree of index `number` (8965 when the index has no tree). The
@@ -165,7 +165,7 @@ class TIndexFile : public TFileHandler {
 
   const TRecordLayout* layout_ = nullptr;
   bool encrypted_ = false;
-  uint16_t language_id_ = 0;
+  const TTableLocale* locale_ = nullptr;
   TIndexHeader header_;
   bool header_modified_ = false;
   bool repair_ = false;

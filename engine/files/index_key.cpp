@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/byte_order.h"
@@ -17,9 +18,17 @@ constexpr uint64_t kTop64 = 0x8000000000000000ull;
 
 // Value bytes of one field in key order (no flag byte).
 void EncodeValue(const TFieldDescriptor& field, const uint8_t* value, bool case_insensitive,
-                 uint8_t* out) {
+                 const TTableLocale* locale, uint8_t* out) {
   switch (field.FieldType) {
     case TypeString: {
+      if (locale != nullptr) {
+        const auto* text = reinterpret_cast<const char*>(value);
+        const size_t room = field.PhysSize > 0 ? size_t{field.PhysSize} - 1 : 0;
+        std::string mapped =
+            locale->KeyText(std::string_view(text, strnlen(text, room)), case_insensitive, room);
+        std::memcpy(out, mapped.data(), mapped.size());
+        break;
+      }
       // The characters up to the stored terminator; whatever follows it in
       // the record is not significant and stays zero in the key.
       for (int i = 0; i + 1 < field.PhysSize && value[i] != 0; ++i) {
@@ -70,11 +79,12 @@ bool IndexIsUnique(int index, const TIndexDescriptor& descriptor) {
 }
 
 void EncodeKeyField(const TFieldDescriptor& field, bool has_value, const uint8_t* value,
-                    bool case_insensitive, bool descending, uint8_t* out) {
+                    bool case_insensitive, bool descending, uint8_t* out,
+                    const TTableLocale* locale) {
   std::memset(out, 0, 1 + size_t{field.PhysSize});
   if (has_value) {
     out[0] = 1;
-    EncodeValue(field, value, case_insensitive, out + 1);
+    EncodeValue(field, value, case_insensitive, locale, out + 1);
   }
   if (descending) {
     // A string's last byte is its terminator's place and is left as it is.
@@ -89,8 +99,9 @@ void BuildSysDeletedKey(const uint8_t* record, uint8_t* key) {
   StoreBigEndian(key + 1, static_cast<uint32_t>(RecordIdOf(record)) ^ kTop32, 4);
 }
 
-TKeyBuilder::TKeyBuilder(const TRecordLayout& layout, const TIndexDescriptor& descriptor, int index)
-    : layout_(layout), descriptor_(descriptor), index_(index) {}
+TKeyBuilder::TKeyBuilder(const TRecordLayout& layout, const TIndexDescriptor& descriptor, int index,
+                         const TTableLocale* locale)
+    : layout_(layout), descriptor_(descriptor), index_(index), locale_(locale) {}
 
 int TKeyBuilder::ComputedKeyLength() const {
   if (descriptor_.KeyFieldCount > kMaxKeyFields) return 0;
@@ -125,9 +136,10 @@ void TKeyBuilder::BuildFields(const uint8_t* record, int field_count, uint8_t* k
     const TFieldDescriptor& field = layout_.Field(field_no);
     value[0] = 0;  // what a field of no bytes reads as
     bool has_value = layout_.GetField(record, field_no, value.data());
-    bool descending = descriptor_.Descending == 0 && descriptor_.FieldDescending[i] != 0;
+    bool descending =
+        locale_ == nullptr && descriptor_.Descending == 0 && descriptor_.FieldDescending[i] != 0;
     EncodeKeyField(field, has_value, value.data(), descriptor_.CaseInsensitive != 0, descending,
-                   out);
+                   out, locale_);
     out += field.PhysSize + 1;
   }
 }
@@ -149,7 +161,42 @@ void TKeyBuilder::BuildPartial(const uint8_t* record, int field_count, TKeyBound
 }
 
 void TKeyBuilder::FillBound(uint8_t* key, int from, TKeyBound bound) const {
-  FillKeyBound(key, from, descriptor_.KeyLength, descriptor_.Descending != 0, bound);
+  const bool descending = descriptor_.Descending != 0;
+  FillKeyBound(key, from, descriptor_.KeyLength, descending, bound);
+  if (locale_ == nullptr) return;
+  // With a locale only the characters of strings compare by the collation:
+  // they take its lowest or highest character. Flag bytes, other fields and
+  // the suffix compare bytewise and keep 0x00 or 0xFF.
+  const TKeyFill fill = KeyFillOf(locale_);
+  int at = 0;
+  for (int i = 0; i < descriptor_.KeyFieldCount && at < descriptor_.KeyLength; ++i) {
+    const TFieldDescriptor& field = layout_.Field(descriptor_.KeyFields[i]);
+    const int end = std::min(at + 1 + field.PhysSize, int{descriptor_.KeyLength});
+    if (field.FieldType == TypeString && end > from) {
+      const bool field_descending = descending || descriptor_.FieldDescending[i] != 0;
+      const bool low = (bound == TKeyBound::kLower) != field_descending;
+      const int start = std::max(at + 1, from);
+      std::memset(key + start, low ? fill.lowest : fill.highest, static_cast<size_t>(end - start));
+    }
+    at = end;
+  }
+}
+
+TKeyComparer TKeyBuilder::Comparer() const {
+  if (locale_ == nullptr) return TKeyComparer(descriptor_.KeyLength, descriptor_.Descending != 0);
+  std::vector<TKeyComparer::TField> fields;
+  for (int i = 0; i < descriptor_.KeyFieldCount; ++i) {
+    const TFieldDescriptor& field = layout_.Field(descriptor_.KeyFields[i]);
+    fields.push_back({field.FieldType == TypeString, field.PhysSize,
+                      descriptor_.Descending != 0 || descriptor_.FieldDescending[i] != 0});
+  }
+  return TKeyComparer(descriptor_.KeyLength, descriptor_.Descending != 0, locale_,
+                      std::move(fields));
+}
+
+TKeyFill KeyFillOf(const TTableLocale* locale) {
+  if (locale == nullptr) return {};
+  return {locale->LowestByte(), locale->HighestByte()};
 }
 
 void FillKeyBound(uint8_t* key, int from, int key_length, bool descending, TKeyBound bound) {
@@ -159,8 +206,39 @@ void FillKeyBound(uint8_t* key, int from, int key_length, bool descending, TKeyB
 }
 
 int TKeyComparer::Compare(const uint8_t* a, const uint8_t* b) const {
+  if (locale_ != nullptr) return CompareFields(a, b);
   int c = std::memcmp(a, b, static_cast<size_t>(key_length_));
   int result = c < 0 ? -1 : (c > 0 ? 1 : 0);
+  return descending_ ? -result : result;
+}
+
+int TKeyComparer::CompareFields(const uint8_t* a, const uint8_t* b) const {
+  auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+  int at = 0;
+  for (const TField& field : fields_) {
+    const int left = key_length_ - at;
+    if (left <= 0) break;
+    int result;
+    if (field.is_string) {
+      // The flag bytes, then the strings of at most PhysSize bytes each up
+      // to their terminators.
+      result = sign(int{a[at]} - int{b[at]});
+      if (result == 0 && left > 1) {
+        const size_t room = static_cast<size_t>(std::min(field.phys_size, left - 1));
+        const auto* text_a = reinterpret_cast<const char*>(a + at + 1);
+        const auto* text_b = reinterpret_cast<const char*>(b + at + 1);
+        result = locale_->Compare(std::string_view(text_a, strnlen(text_a, room)),
+                                  std::string_view(text_b, strnlen(text_b, room)), false);
+      }
+    } else {
+      const size_t count = static_cast<size_t>(std::min(field.phys_size + 1, left));
+      result = sign(std::memcmp(a + at, b + at, count));
+    }
+    if (result != 0) return field.descending ? -result : result;
+    at += field.phys_size + 1;
+  }
+  if (at >= key_length_) return 0;
+  const int result = sign(std::memcmp(a + at, b + at, static_cast<size_t>(key_length_ - at)));
   return descending_ ? -result : result;
 }
 

@@ -6,14 +6,17 @@
 // orders the values; a secondary index that is not unique appends the
 // record's RecordID, which makes every key of every index distinct.
 //
-// Only tables without a locale (LanguageID 0) are handled: their keys compare
-// bytewise. A table with a locale maps strings and compares field by field
-// with the locale's collation; the table files refuse such tables when they
-// are opened, and TKeyComparer is the one place where that comparison belongs.
+// Keys of a table without a locale (LanguageID 0) compare bytewise. A table
+// with a locale stores its strings mapped by the locale (TTableLocale::
+// KeyText) and compares its keys field by field, strings with the locale's
+// collation; descending fields are then a matter of the comparison, not of
+// inverted bytes. TKeyComparer is the one place where keys are compared.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "engine/core/table_locale.h"
 #include "engine/files/field_descriptor.h"
 #include "engine/files/index_header.h"
 #include "engine/files/record_layout.h"
@@ -37,9 +40,46 @@ bool IndexIsUnique(int index, const TIndexDescriptor& descriptor);
 // Writes one key field: its flag byte and PhysSize bytes encoding `value`
 // (PhysSize bytes as stored in the record; ignored when `has_value` is false).
 // `descending` inverts the field's bytes (a descending field of a table
-// without a locale). Writes 1 + PhysSize bytes at `out`.
+// without a locale); `locale`, when given, maps a string as the table's
+// locale does. Writes 1 + PhysSize bytes at `out`.
 void EncodeKeyField(const TFieldDescriptor& field, bool has_value, const uint8_t* value,
-                    bool case_insensitive, bool descending, uint8_t* out);
+                    bool case_insensitive, bool descending, uint8_t* out,
+                    const TTableLocale* locale = nullptr);
+
+// Compares two keys of one index: -1 when `a` sorts before `b`, 0, or 1.
+class TKeyComparer {
+ public:
+  // How one key field of a table with a locale compares.
+  struct TField {
+    bool is_string;
+    int phys_size;
+    bool descending;
+  };
+
+  TKeyComparer() = default;
+  // Bytewise: a table without a locale, or an index without key fields.
+  TKeyComparer(int key_length, bool descending)
+      : key_length_(key_length), descending_(descending) {}
+  // Field by field under `locale`; the bytes after the last field (the
+  // suffix) bytewise.
+  TKeyComparer(int key_length, bool descending, const TTableLocale* locale,
+               std::vector<TField> fields)
+      : key_length_(key_length),
+        descending_(descending),
+        locale_(locale),
+        fields_(std::move(fields)) {}
+
+  int KeyLength() const { return key_length_; }
+  int Compare(const uint8_t* a, const uint8_t* b) const;
+
+ private:
+  int CompareFields(const uint8_t* a, const uint8_t* b) const;
+
+  int key_length_ = 0;
+  bool descending_ = false;
+  const TTableLocale* locale_ = nullptr;
+  std::vector<TField> fields_;
+};
 
 // The "Sys Deleted" key of a record: its Deleted byte, then its RecordID
 // big-endian with the top bit inverted (kSysDeletedKeyLength bytes).
@@ -48,7 +88,9 @@ void BuildSysDeletedKey(const uint8_t* record, uint8_t* key);
 // Builds the keys of one index (0 ... 30) of a table from record buffers.
 class TKeyBuilder {
  public:
-  TKeyBuilder(const TRecordLayout& layout, const TIndexDescriptor& descriptor, int index);
+  // `locale` is the table's, or nullptr for a table without one.
+  TKeyBuilder(const TRecordLayout& layout, const TIndexDescriptor& descriptor, int index,
+              const TTableLocale* locale = nullptr);
 
   // Whether the descriptor can build keys: at most 16 key fields, each an
   // existing field, whose encodings plus the suffix fill exactly KeyLength.
@@ -71,7 +113,11 @@ class TKeyBuilder {
   void BuildPartial(const uint8_t* record, int field_count, TKeyBound bound, uint8_t* key) const;
   // Fills key bytes `from` ... KeyLength - 1: the lowest byte for a lower
   // bound and the highest for an upper bound, swapped for a Descending index.
+  // With a locale, the characters of string fields take the collation's
+  // lowest or highest byte instead (swapped for a descending field).
   void FillBound(uint8_t* key, int from, TKeyBound bound) const;
+  // How the index's keys compare.
+  TKeyComparer Comparer() const;
 
  private:
   void BuildFields(const uint8_t* record, int field_count, uint8_t* key) const;
@@ -79,25 +125,19 @@ class TKeyBuilder {
   const TRecordLayout& layout_;
   const TIndexDescriptor& descriptor_;
   int index_;
+  const TTableLocale* locale_;
 };
+
+// The lowest and highest byte of a table's collation: 0x00 and 0xFF in byte
+// order, the locale's own otherwise.
+struct TKeyFill {
+  uint8_t lowest = 0x00;
+  uint8_t highest = 0xFF;
+};
+TKeyFill KeyFillOf(const TTableLocale* locale);
 
 // Fills `key` bytes [from, key_length) for a bound of an index that is or is
-// not Descending (0x00 / 0xFF, the byte order's lowest and highest).
+// not Descending, in byte order (0x00 / 0xFF).
 void FillKeyBound(uint8_t* key, int from, int key_length, bool descending, TKeyBound bound);
-
-// Compares two keys of one index: -1 when `a` sorts before `b`, 0, or 1.
-class TKeyComparer {
- public:
-  TKeyComparer() = default;
-  TKeyComparer(int key_length, bool descending)
-      : key_length_(key_length), descending_(descending) {}
-
-  int KeyLength() const { return key_length_; }
-  int Compare(const uint8_t* a, const uint8_t* b) const;
-
- private:
-  int key_length_ = 0;
-  bool descending_ = false;
-};
 
 }  // namespace cairn

@@ -92,6 +92,12 @@ class TIndexTree {
   const TPageFormat& Format() const { return format_; }
   int KeyLength() const { return format_.KeyLength; }
   int Compare(const uint8_t* a, const uint8_t* b) const { return comparer_.Compare(a, b); }
+  // Replaces the byte order of keys (a table with a locale orders its string
+  // fields by collation). Reconfigure goes back to byte order.
+  void SetComparer(const TKeyComparer& comparer) {
+    comparer_ = comparer;
+    Bump();
+  }
   // "Primary" for index 0, else the index's name.
   std::string DisplayName() const;
 

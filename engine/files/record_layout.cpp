@@ -91,14 +91,16 @@ void TRecordLayout::SetField(uint8_t* record, int field_no, const uint8_t* value
   switch (field.FieldType) {
     case TypeString: {
       // Up to the first zero byte and at most PhysSize - 1 bytes, without
-      // trailing blanks; nothing left stores null. Text is UTF-8: a value
-      // that fills the field keeps no character whose last bytes did not
-      // fit.
+      // trailing blanks; nothing left stores null. A value that fills the
+      // field keeps no character whose last bytes did not fit (of UTF-8, or
+      // of the locale's code page).
       size_t length = 0;
       while (length + 1 < field.PhysSize && value[length] != 0)
         ++length;
-      if (length + 1 == field.PhysSize)
-        length = Utf8CompleteLength(std::string_view(reinterpret_cast<const char*>(value), length));
+      if (length + 1 == field.PhysSize) {
+        std::string_view text(reinterpret_cast<const char*>(value), length);
+        length = locale_ ? locale_->CutLength(text, length) : Utf8CompleteLength(text);
+      }
       while (length > 0 && value[length - 1] == ' ')
         --length;
       std::memcpy(data, value, length);

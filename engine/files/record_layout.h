@@ -1,11 +1,13 @@
 // TRecordLayout: a table's field descriptors and how field values sit in a
-// stored record (flag byte, then the data bytes).
+// stored record (flag byte, then the data bytes), with the locale its strings
+// are written and compared in (none: UTF-8 compared by bytes).
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/table_locale.h"
 #include "engine/files/field_descriptor.h"
 
 namespace cairn {
@@ -34,6 +36,9 @@ class TRecordLayout {
   int FindField(std::string_view name) const;
   // Numbers of the stored TypeBlob fields (not computed) in descriptor order.
   const std::vector<int>& BlobFields() const { return blob_fields_; }
+  // The table's locale (it outlives the layout), or nullptr without one.
+  const TTableLocale* Locale() const { return locale_; }
+  void SetLocale(const TTableLocale* locale) { locale_ = locale; }
 
   // Copies the field's PhysSize value bytes into `value` (zero-filled when
   // null) and returns whether the field has a value. The auto-increment field
@@ -52,6 +57,7 @@ class TRecordLayout {
   std::vector<TFieldDescriptor> fields_;
   std::vector<int> blob_fields_;
   int record_size_ = 0;
+  const TTableLocale* locale_ = nullptr;
 };
 
 }  // namespace cairn

@@ -20,12 +20,16 @@ int Compare(T a, T b) {
 // Compares a field's value bytes with a limit text; `checked` is false for
 // types whose limits are not checked.
 int CompareWithLimit(const TFieldDescriptor& field, const uint8_t* value, const std::string& limit,
-                     const TFormatSettings& settings, bool* checked) {
+                     const TFormatSettings& settings, const TTableLocale* locale, bool* checked) {
   *checked = true;
   switch (field.FieldType) {
     case TypeString: {
-      // Ordinal byte comparison of the zero-terminated value with the text.
       size_t length = strnlen(reinterpret_cast<const char*>(value), field.PhysSize);
+      if (locale != nullptr) {
+        return locale->Compare(std::string_view(reinterpret_cast<const char*>(value), length),
+                               limit, false);
+      }
+      // Ordinal byte comparison of the zero-terminated value with the text.
       int r = std::memcmp(value, limit.data(), std::min(length, limit.size()));
       if (r != 0) return r < 0 ? -1 : 1;
       return Compare(length, limit.size());
@@ -61,7 +65,7 @@ int CompareWithLimit(const TFieldDescriptor& field, const uint8_t* value, const 
 
 void ValidateRecord(const TRecordLayout& layout, const uint8_t* record,
                     const TFormatSettings& settings, const std::string& file_name,
-                    const TOpenBlobLengths* blobs) {
+                    const TOpenBlobLengths* blobs, const TTableLocale* locale) {
   bool any_check = false;
   for (const TFieldDescriptor& field : layout.Fields()) {
     if (field.Required != 0 || !field.MinValue.empty() || !field.MaxValue.empty()) {
@@ -81,11 +85,13 @@ void ValidateRecord(const TRecordLayout& layout, const uint8_t* record,
       RaiseError(kErrValueRequired, file_name, field.FieldName);
     bool checked = false;
     if (!field.MinValue.empty() &&
-        CompareWithLimit(field, value.data(), field.MinValue, settings, &checked) < 0 && checked) {
+        CompareWithLimit(field, value.data(), field.MinValue, settings, locale, &checked) < 0 &&
+        checked) {
       RaiseError(kErrBelowMinimum, file_name, field.FieldName);
     }
     if (!field.MaxValue.empty() &&
-        CompareWithLimit(field, value.data(), field.MaxValue, settings, &checked) > 0 && checked) {
+        CompareWithLimit(field, value.data(), field.MaxValue, settings, locale, &checked) > 0 &&
+        checked) {
       RaiseError(kErrAboveMaximum, file_name, field.FieldName);
     }
   }

@@ -1,6 +1,7 @@
 #include "engine/files/table_creator.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/core/cairn_error.h"
@@ -9,6 +10,7 @@
 #include "engine/core/exception.h"
 #include "engine/core/file_handler.h"
 #include "engine/core/format_settings.h"
+#include "engine/core/table_locale.h"
 #include "engine/core/text.h"
 #include "engine/core/text_convert.h"
 #include "engine/files/bcd.h"
@@ -26,8 +28,8 @@ constexpr int kMaxBlockSize = 65535;
 
 // Checks that a default or limit text reads as a value of the field's type,
 // as opening and posting will read it.
-bool TextFitsType(const TFieldDescriptor& field, const std::string& text, bool is_default) {
-  const TFormatSettings& settings = TFormatSettings::Fixed();
+bool TextFitsType(const TFieldDescriptor& field, const std::string& text, bool is_default,
+                  const TFormatSettings& settings) {
   auto keyword = [&](const char* word) { return is_default && EqualsIgnoreCase(text, word); };
   try {
     switch (field.FieldType) {
@@ -98,15 +100,21 @@ class TTableBuilder {
       f.PhysSize = static_cast<uint8_t>(PhysicalSize(f.FieldType, f.Size));
       f.PhysDecimals = f.Decimals;
       f.Required = d.required ? 1 : 0;
-      for (const std::string* text : {&d.min_value, &d.max_value, &d.default_value}) {
-        if (text->size() > kMaxLimitTextLength ||
-            (!text->empty() && !TextFitsType(f, *text, text == &d.default_value))) {
+      // The texts arrive in UTF-8; a table with a locale keeps them, as its
+      // strings, in the locale's code page and reads them with its formats.
+      const TFormatSettings& settings = locale_ ? locale_->Formats() : TFormatSettings::Fixed();
+      std::string stored[3];
+      const std::string* texts[3] = {&d.min_value, &d.max_value, &d.default_value};
+      for (int t = 0; t < 3; ++t) {
+        stored[t] = locale_ ? locale_->FromUtf8(*texts[t]) : *texts[t];
+        if (stored[t].size() > kMaxLimitTextLength ||
+            (!stored[t].empty() && !TextFitsType(f, stored[t], t == 2, settings))) {
           Fail(kErrInvalidValidityCheck, d.name);
         }
       }
-      f.MinValue = d.min_value;
-      f.MaxValue = d.max_value;
-      f.DefaultValue = d.default_value;
+      f.MinValue = stored[0];
+      f.MaxValue = stored[1];
+      f.DefaultValue = stored[2];
       if (f.IsAutoInc()) {
         f.Offset = kRecordIDOffset;
       } else {
@@ -179,9 +187,14 @@ class TTableBuilder {
       Fail(kErrBlobFieldsOrBlockSize);
     }
     if (def_.password.size() > static_cast<size_t>(kMaxPasswordLength)) Fail(kErrPasswordInvalid);
-    // Tables with a locale cannot be opened by this engine yet.
-    if (def_.language_id != 0) Fail(kErrLanguageDriver);
+    if (def_.language_id < 0 || def_.language_id > 65535) Fail(kErrLanguageDriver);
     if (def_.sort_id < 0 || def_.sort_id > 65535) Fail(kErrLanguageDriver);
+    // Only a locale that can be opened again is written.
+    if (def_.language_id != 0) {
+      locale_ = TTableLocale::Find(static_cast<uint16_t>(def_.language_id),
+                                   static_cast<uint16_t>(def_.sort_id));
+      if (!locale_) Fail(kErrLanguageDriver);
+    }
   }
 
   void Write(bool in_memory) {
@@ -248,6 +261,7 @@ class TTableBuilder {
 
   std::string data_name_;
   const TTableDef& def_;
+  std::shared_ptr<const TTableLocale> locale_;
   std::vector<TFieldDescriptor> fields_;
   int record_size_ = kFirstFieldOffset;
   int blob_fields_ = 0;

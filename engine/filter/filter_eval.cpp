@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 
 #include "engine/core/byte_order.h"
 #include "engine/core/date_time.h"
@@ -84,9 +85,10 @@ double DateTimeValue(const TOperand& v) {
 
 // The typed comparison of two non-null values (or of any two values for the
 // ordering operators). Pairs of types that do not compare give false.
-bool Relate(TFilterOperator op, const TOperand& a, const TOperand& b) {
+bool Relate(TFilterOperator op, const TOperand& a, const TOperand& b, const TTableLocale* locale) {
   if (a.type == TypeString && b.type == TypeString) {
-    return FilterHolds(op, CompareFilterStrings(a.bytes, a.size, b.bytes, b.size, false, 0), 0);
+    return FilterHolds(op, CompareFilterStrings(a.bytes, a.size, b.bytes, b.size, false, 0, locale),
+                       0);
   }
   if (a.type == TypeBoolean && b.type == TypeBoolean) {
     bool same = (LoadU16(a.bytes) == 0) == (LoadU16(b.bytes) == 0);
@@ -124,7 +126,7 @@ bool TestComparison(const TFilterNode& node, const TRecordLayout& layout, const 
     if (a.null && b.null) return op == TFilterOperator::kEqual;
     if (a.null != b.null) return op == TFilterOperator::kNotEqual;
   }
-  return Relate(op, a, b);
+  return Relate(op, a, b, layout.Locale());
 }
 
 bool TestCompareNode(const TFilterNode& node, const TRecordLayout& layout, const uint8_t* record) {
@@ -134,7 +136,7 @@ bool TestCompareNode(const TFilterNode& node, const TRecordLayout& layout, const
   bool equal_test = node.Operator == TFilterOperator::kEqual;
   if (field.null) return !equal_test;
   bool same = CompareFilterStrings(field.bytes, field.size, constant.Value.data(), constant.Size,
-                                   node.CaseInsensitive, node.PartialLength) == 0;
+                                   node.CaseInsensitive, node.PartialLength, layout.Locale()) == 0;
   return same == equal_test;
 }
 
@@ -158,9 +160,18 @@ size_t BoundedLength(const uint8_t* s, size_t size) {
 }  // namespace
 
 int CompareFilterStrings(const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size,
-                         bool case_insensitive, size_t partial_length) {
+                         bool case_insensitive, size_t partial_length, const TTableLocale* locale) {
   size_t a_length = BoundedLength(a, a_size);
   size_t b_length = BoundedLength(b, b_size);
+  if (locale != nullptr) {
+    std::string_view a_text(reinterpret_cast<const char*>(a), a_length);
+    std::string_view b_text(reinterpret_cast<const char*>(b), b_length);
+    if (partial_length != 0) {
+      a_text = a_text.substr(0, locale->CutLength(a_text, partial_length));
+      b_text = b_text.substr(0, locale->CutLength(b_text, partial_length));
+    }
+    return locale->Compare(a_text, b_text, case_insensitive);
+  }
   size_t limit = partial_length != 0 ? partial_length : std::max(a_length, b_length) + 1;
   for (size_t i = 0; i < limit; ++i) {
     uint8_t ca = Folded(i < a_length ? a[i] : 0, case_insensitive);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/cairn_error.h"
@@ -84,6 +85,8 @@ class TFilterTreeReader {
         if (IsRelational(op)) {
           node->Left = operand(0, TRole::kOperand);
           node->Right = operand(1, TRole::kOperand);
+          ToTableText(*node->Left, nullptr);
+          ToTableText(*node->Right, nullptr);
         } else if (op == TFilterOperator::kAnd || op == TFilterOperator::kOr) {
           node->Left = operand(0, TRole::kCondition);
           node->Right = operand(1, TRole::kCondition);
@@ -98,6 +101,7 @@ class TFilterTreeReader {
             static_cast<uint8_t>(FilterNodeOperandAt(at, kComparePartialOperand) & 0xFF);
         node->Left = operand(kCompareFieldOperand, TRole::kField);
         node->Right = operand(kCompareConstantOperand, TRole::kConstant);
+        ToTableText(*node->Right, &node->PartialLength);
         break;
       case TFilterNodeClass::kField:
         if (op != TFilterOperator::kField) Invalid();
@@ -139,6 +143,29 @@ class TFilterTreeReader {
       return;
     }
     std::memcpy(node.Value.data(), literals_ + data_offset, size);
+  }
+
+  // Filter texts are UTF-8; a table with a locale holds its strings in the
+  // locale's code page, so its string constants are converted once here. A
+  // partial length, which counts bytes of the constant, follows the
+  // conversion of the part it covers.
+  void ToTableText(TFilterNode& node, uint8_t* partial_length) const {
+    const TTableLocale* locale = layout_.Locale();
+    if (locale == nullptr || node.NodeClass != TFilterNodeClass::kConstant ||
+        node.Type != TypeString || node.IsNull) {
+      return;
+    }
+    const char* value = reinterpret_cast<const char*>(node.Value.data());
+    std::string_view text(value, strnlen(value, node.Size));
+    std::string stored = locale->FromUtf8(text);
+    stored.resize(locale->CutLength(stored, kFilterValueSize - 1));
+    if (partial_length != nullptr && *partial_length != 0) {
+      std::string part = locale->FromUtf8(text.substr(0, *partial_length));
+      *partial_length = static_cast<uint8_t>(std::min(part.size(), stored.size()));
+    }
+    node.Value.fill(0);
+    std::memcpy(node.Value.data(), stored.data(), stored.size());
+    node.Size = static_cast<uint16_t>(stored.size() + 1);
   }
 
   const TRecordLayout& layout_;

@@ -59,6 +59,11 @@ int TRecordSets::ChooseIndex(int field_no, TIndexCaseRule rule) const {
     if (d.FieldDescending[0] != 0 && d.Descending == 0) continue;
     bool string =
         file_.Layout().HasField(field_no) && file_.Layout().Field(field_no).FieldType == TypeString;
+    // The keys of a table with a locale hold mapped strings (half-width,
+    // capitals) in collation order, which the filter's comparison of the
+    // stored strings need not follow range by range: such tests read the
+    // records.
+    if (string && file_.Layout().Locale() != nullptr) return -1;
     if (string && rule == TIndexCaseRule::kCaseSensitive && d.CaseInsensitive != 0) continue;
     if (string && rule == TIndexCaseRule::kCaseInsensitive && d.CaseInsensitive == 0) continue;
     return i;

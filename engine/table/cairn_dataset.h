@@ -45,6 +45,8 @@ class TCairnDataSet : public TDataSet {
   bool ReadViewRow(int row, const std::function<void()>& read) override;
   int ViewRow() override;
   bool GotoViewRow(int row) override;
+  // A table with a locale keeps its strings in the locale's code page.
+  const TTableLocale* TextLocale() const override { return file_ ? file_->Locale() : nullptr; }
 
  protected:
   // Opens the table's files and returns the cursor (TCairnTable).

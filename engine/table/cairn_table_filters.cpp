@@ -21,6 +21,13 @@
 namespace cairn {
 namespace {
 
+// The length of a search text as a string field stores it: in the code page
+// of a table with a locale, else as it is (UTF-8). Partial keys count it.
+int StoredTextLength(const TDataSet& data_set, const std::string& text) {
+  const TTableLocale* locale = data_set.TextLocale();
+  return static_cast<int>(locale ? locale->FromUtf8(text).size() : text.size());
+}
+
 TFilterValue ToFilterValue(const TVariant& value) {
   switch (value.Type()) {
     case TVarType::Null:
@@ -285,7 +292,7 @@ bool TCairnTable::SearchRecord(const std::vector<std::string>& names,
     int partial_length = 0;
     TField& last = *fields.back();
     if (partial && last.DataType() == ftString && !values.back().IsNull()) {
-      partial_length = static_cast<int>(values.back().AsString().size());
+      partial_length = StoredTextLength(*this, values.back().AsString());
     }
     return Cursor()->GotoKey(key.data(), static_cast<int>(names.size()), partial_length);
   }
@@ -306,7 +313,7 @@ bool TCairnTable::SearchRecord(const std::vector<std::string>& names,
     }
     int partial_length = 0;
     if (partial && fields.back()->DataType() == ftString && !values.back().IsNull()) {
-      partial_length = static_cast<int>(values.back().AsString().size());
+      partial_length = StoredTextLength(*this, values.back().AsString());
     }
     if (!search.GotoKey(key.data(), static_cast<int>(names.size()), partial_length)) return false;
     std::vector<uint8_t> record(static_cast<size_t>(Handle()->RecordSize()));

@@ -120,7 +120,8 @@ TEST_F(DataFileTest, OpenChecksRunInOrderWithTheirCodes) {
          testing::PatchU16(p, kLanguageIdAt, 1033);
        },
        kErrWrongVersion},
-      {"locale", [](const std::string& p) { testing::PatchU16(p, kLanguageIdAt, 1033); },
+      {"locale unknown to ICU",
+       [](const std::string& p) { testing::PatchU16(p, kLanguageIdAt, 0x1234); },
        kErrLanguageDriver},
       {"field offset",
        [](const std::string& p) {

@@ -103,7 +103,7 @@ inline void CreateIndexFile(TIndexFile& file, const std::string& name, const TIn
   if (encrypted) Cipher(bytes.data(), bytes.size(), kRecordCipher);
   file.WriteAt(0, bytes.data(), bytes.size());
   file.Close();
-  file.Attach(layout, encrypted, 0);
+  file.Attach(layout, encrypted, nullptr);
   file.OpenFile();
 }
 

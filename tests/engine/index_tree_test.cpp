@@ -487,7 +487,7 @@ TEST_F(IndexTreeTest, ReadingTheHeaderAgainSeesAnotherUsersKeys) {
   TIndexFile other;
   other.SetInMemory(true);
   other.SetFileName("shared");
-  other.Attach(nullptr, false, 0);
+  other.Attach(nullptr, false, nullptr);
   other.OpenFile();
 
   for (uint32_t v = 0; v < 50; ++v)
@@ -506,15 +506,6 @@ TEST_F(IndexTreeTest, ReadingTheHeaderAgainSeesAnotherUsersKeys) {
   EXPECT_EQ(CheckTree(other.Tree(0), &shape), "");
   EXPECT_EQ(shape.entries.size(), 900u);
   other.CloseFile();
-}
-
-TEST_F(IndexTreeTest, LocaleTablesAreRefused) {
-  TIndexFile file;
-  file.SetInMemory(true);
-  file.SetFileName("locale");
-  file.Attach(nullptr, false, 0x0409);
-  auto [code, message] = ErrorOf([&] { file.OpenFile(); });
-  EXPECT_EQ(code, kErrLanguageDriver);
 }
 
 // --- The page cache --------------------------------------------------------

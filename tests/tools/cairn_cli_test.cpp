@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -317,6 +318,125 @@ TEST_F(CairnCliTest, TextInAnyScriptIsStoredSortedAndFiltered) {
       DumpedIds(Cairn({"dump", table, "--filter", "Title = 'идея*'", "--case-insensitive"}).out),
       (std::vector<int64_t>{}));
   EXPECT_EQ(Cairn({"verify", table}).exit_status, 0);
+}
+
+TEST_F(CairnCliTest, TablesWithALocaleKeepItsCodePageAndSortInItsLanguage) {
+  struct TCase {
+    const char* language;
+    int language_id;
+    int code_page;
+    std::vector<std::string> titles;  // IDs 1, 2, ...
+    std::vector<std::string> stored;  // as dumped: cut at 12 bytes of the code page
+    std::string bytes;                // a stored title in the code page
+    std::vector<int64_t> by_title;
+    std::string filter;  // case-insensitive
+    std::vector<int64_t> filtered;
+  } cases[] = {
+      {"German",
+       0x0407,
+       1252,
+       {"Zucker", "Öl", "Apfel", "Ähre"},
+       {},
+       "\xD6l",
+       {4, 3, 2, 1},
+       "Title = 'ÖL'",
+       {2}},
+      {"Russian",
+       0x0419,
+       1251,
+       {"жук", "ёлка", "ель", "Яблоко", "арбуз"},
+       {},
+       "\xE6\xF3\xEA",
+       {5, 2, 3, 1, 4},
+       "Title = 'ЖУ*'",
+       {1}},
+      {"Greek",
+       0x0408,
+       1253,
+       {"Ωραίο", "ωμέγα", "Άλφα", "βήτα"},
+       {},
+       "\xE2\xDE\xF4\xE1",
+       {3, 4, 2, 1},
+       "Title = 'ΒΉΤΑ'",
+       {4}},
+      {"Japanese",
+       0x0411,
+       932,
+       {"日本語のアイデア", "ＡＢＣ", "abd"},
+       {"日本語のアイ", "ＡＢＣ", "abd"},
+       "\x93\xFA\x96\x7B",
+       {2, 3, 1},
+       "Title = 'abc'",
+       {2}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.language);
+    std::string table = Table(R"({"fields": [{"name": "ID", "type": "autoinc"},
+        {"name": "Title", "type": "string", "size": 12}],
+      "primary": {"fields": ["ID"]},
+      "indexes": [{"name": "Title", "fields": ["Title"], "case_insensitive": true}],
+      "options": {"language_id": )" +
+                                  std::to_string(c.language_id) + "}}",
+                              c.language);
+    std::string rows;
+    for (const std::string& title : c.titles)
+      rows += R"({"Title":")" + title + "\"}\n";
+    TRunResult imported = Cairn({"import", table, WriteFile("rows.jsonl", rows)});
+    ASSERT_EQ(imported.exit_status, 0) << imported.err;
+
+    TJson info = TJson::Parse(Cairn({"info", table}).out);
+    EXPECT_EQ(info.Find("locale")->Find("code_page")->AsInteger(), c.code_page);
+    std::vector<std::string> dumped;
+    std::istringstream lines(Cairn({"dump", table}).out);
+    for (std::string line; std::getline(lines, line);)
+      dumped.push_back(TJson::Parse(line).Find("Title")->AsString());
+    EXPECT_EQ(dumped, c.stored.empty() ? c.titles : c.stored);
+    std::ifstream data_file(dir_.File(std::string(c.language) + ".DAT"), std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(data_file)), {});
+    EXPECT_NE(data.find(c.bytes), std::string::npos);
+
+    EXPECT_EQ(DumpedIds(Cairn({"dump", table, "--index", "Title"}).out), c.by_title);
+    EXPECT_EQ(DumpedIds(Cairn({"dump", table, "--filter", c.filter, "--case-insensitive"}).out),
+              c.filtered);
+
+    // A repair builds every index again, in the language's order.
+    EXPECT_EQ(Cairn({"verify", table}).exit_status, 0);
+    std::ofstream(dir_.File(std::string(c.language) + ".DAT"), std::ios::binary | std::ios::app)
+        << "0123456789";
+    EXPECT_EQ(Cairn({"verify", table}).exit_status, 1);
+    TRunResult repaired = Cairn({"repair", table});
+    EXPECT_EQ(repaired.exit_status, 0) << repaired.err;
+    EXPECT_EQ(Cairn({"verify", table}).exit_status, 0);
+    EXPECT_EQ(DumpedIds(Cairn({"dump", table, "--index", "Title"}).out), c.by_title);
+  }
+}
+
+TEST_F(CairnCliTest, ALocaleReadsItsDefaultsAndLimitsAndAnUnknownOneIsRefused) {
+  std::string table = Table(R"({"fields": [{"name": "ID", "type": "autoinc"},
+      {"name": "Title", "type": "string", "size": 20, "default": "Ohne Titel"},
+      {"name": "Day", "type": "date", "default": "31.12.2001"},
+      {"name": "Amount", "type": "bcd", "decimals": 2, "min": "1,5"}],
+    "options": {"language_id": 1031}})");
+  TRunResult imported = Cairn({"import", table,
+                               WriteFile("rows.jsonl", R"({"Amount":"2.50"})"
+                                                       "\n")});
+  ASSERT_EQ(imported.exit_status, 0) << imported.err;
+  TJson record = TJson::Parse(Cairn({"dump", table}).out);
+  EXPECT_EQ(record.Find("Day")->AsString(), "2001-12-31");
+  EXPECT_EQ(record.Find("Title")->AsString(), "Ohne Titel");
+  TRunResult below = Cairn({"import", table,
+                            WriteFile("low.jsonl", R"({"Amount":"1.25"})"
+                                                   "\n")});
+  EXPECT_EQ(below.exit_status, 1);
+  EXPECT_NE(below.err.find("9730"), std::string::npos) << below.err;
+
+  TRunResult unknown =
+      Cairn({"create", WriteFile("unknown.json", R"({"fields": [{"name": "N", "type": "integer"}],
+                                  "options": {"language_id": 4660}})"),
+             dir_.File("unknown")});
+  EXPECT_EQ(unknown.exit_status, 1);
+  EXPECT_NE(unknown.err.find("Cairn Engine Error # 15878"), std::string::npos) << unknown.err;
+  EXPECT_FALSE(std::ifstream(dir_.File("unknown.DAT")).good());
 }
 
 TEST_F(CairnCliTest, DumpFilterShowsWhetherAnIndexServedIt) {

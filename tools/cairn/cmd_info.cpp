@@ -34,7 +34,21 @@ TJson HeaderJson(const TDataHeader& h) {
   return header;
 }
 
-TJson FieldJson(const TFieldDescriptor& f) {
+// Limit and default texts are in the table's code page, like its strings.
+TJson StoredText(const std::string& bytes, const TTableLocale* locale) {
+  return locale ? TJson::String(locale->ToUtf8(bytes)) : Text(bytes);
+}
+
+TJson LocaleJson(const TTableLocale* locale) {
+  if (locale == nullptr) return TJson();
+  TJson json = TJson::Object();
+  json.Set("locale_id", TJson::Integer(locale->LocaleId()));
+  json.Set("name", TJson::String(locale->Name()));
+  json.Set("code_page", TJson::Integer(locale->CodePage()));
+  return json;
+}
+
+TJson FieldJson(const TFieldDescriptor& f, const TTableLocale* locale) {
   TJson field = TJson::Object();
   field.Set("number", TJson::Integer(f.FieldNo));
   field.Set("name", Text(f.FieldName));
@@ -45,9 +59,9 @@ TJson FieldJson(const TFieldDescriptor& f) {
   field.Set("decimals", TJson::Integer(f.Decimals));
   field.Set("offset", TJson::Integer(f.Offset));
   field.Set("required", TJson::Bool(f.Required != 0));
-  field.Set("min", Text(f.MinValue));
-  field.Set("max", Text(f.MaxValue));
-  field.Set("default", Text(f.DefaultValue));
+  field.Set("min", StoredText(f.MinValue, locale));
+  field.Set("max", StoredText(f.MaxValue, locale));
+  field.Set("default", StoredText(f.DefaultValue, locale));
   return field;
 }
 
@@ -90,9 +104,11 @@ int InfoCommand(const TArgs& args) {
   TJson info = TJson::Object();
   info.Set("table", TJson::String(table->FileName()));
   info.Set("header", HeaderJson(table->Header()));
+  // null for a table without a locale, whose strings are UTF-8.
+  info.Set("locale", LocaleJson(table->Locale()));
   TJson fields = TJson::Array();
   for (const TFieldDescriptor& field : table->Layout().Fields())
-    fields.Append(FieldJson(field));
+    fields.Append(FieldJson(field, table->Locale()));
   info.Set("fields", fields);
 
   TJson indexes = TJson::Array();

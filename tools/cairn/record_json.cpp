@@ -36,7 +36,9 @@ TJson ValueToJson(TDataFile& table, int32_t record_no, const uint8_t* record, in
   switch (field.FieldType) {
     case TypeString: {
       size_t length = strnlen(reinterpret_cast<const char*>(v), field.PhysSize);
-      return TJson::String(ValidUtf8(std::string_view(reinterpret_cast<const char*>(v), length)));
+      std::string_view stored(reinterpret_cast<const char*>(v), length);
+      const TTableLocale* locale = table.Locale();
+      return TJson::String(locale ? locale->ToUtf8(stored) : ValidUtf8(stored));
     }
     case TypeDate:
       return TJson::String(FormatIsoDate(LoadI32(v)));
@@ -132,8 +134,12 @@ void SetValue(TDataFile& table, uint8_t* record, int field_no, const TJson& json
   uint8_t* v = value.data();
   switch (field.FieldType) {
     case TypeString: {
+      // JSON text is UTF-8; a table with a locale stores its code page.
       std::string text = StringValue(field, json, "a string");
-      text.resize(Utf8CutLength(text, static_cast<size_t>(field.Size)));
+      const TTableLocale* locale = table.Locale();
+      if (locale != nullptr) text = locale->FromUtf8(text);
+      size_t size = static_cast<size_t>(field.Size);
+      text.resize(locale ? locale->CutLength(text, size) : Utf8CutLength(text, size));
       std::memcpy(v, text.data(), text.size());
       break;
     }
