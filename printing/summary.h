@@ -1,6 +1,7 @@
 // The summary of Print All: a heading line with the printed columns' titles,
 // then one line per record with their values, each in a cell of fixed width
 // (padded with blanks, cut without an ellipsis), for a fixed-pitch font.
+// East Asian wide characters count two columns.
 #pragma once
 
 #include <QString>
@@ -27,7 +28,7 @@ QString SummaryHeading(const cairn::TDataSet& data_set, const std::vector<TPrint
 QString SummaryLine(const cairn::TDataSet& data_set, const std::vector<TPrintColumn>& columns);
 
 // Makes `document` the summary's lines, the first (the heading) underlined,
-// all in Courier New 9 points.
+// all in Courier New 9 points; wide characters are spaced to two columns.
 void ComposeSummaryDocument(QTextDocument& document, const QStringList& lines);
 
 }  // namespace ombrel

@@ -78,31 +78,35 @@ bool HasAll(const std::string& format, std::string_view letters) {
                      [&](char c) { return format.find(c) != std::string::npos; });
 }
 
-std::u16string PatternOf(UDateFormatStyle time_style, UDateFormatStyle date_style,
-                         const char* locale) {
+// A text read from the locale's date format of the given styles by `read`
+// (an ICU call filling a buffer of `capacity` units); empty on failure.
+template <typename TRead>
+std::u16string ReadDateFormat(UDateFormatStyle time_style, UDateFormatStyle date_style,
+                              const char* locale, size_t capacity, TRead read) {
   UErrorCode error = U_ZERO_ERROR;
   UDateFormat* format = udat_open(time_style, date_style, locale, nullptr, 0, nullptr, 0, &error);
   if (U_FAILURE(error)) return {};
-  std::u16string pattern(256, u'\0');
-  int32_t length =
-      udat_toPattern(format, false, pattern.data(), static_cast<int32_t>(pattern.size()), &error);
+  std::u16string text(capacity, u'\0');
+  int32_t length = read(format, text.data(), static_cast<int32_t>(text.size()), &error);
   udat_close(format);
   if (U_FAILURE(error)) return {};
-  pattern.resize(static_cast<size_t>(length));
-  return pattern;
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+std::u16string PatternOf(UDateFormatStyle time_style, UDateFormatStyle date_style,
+                         const char* locale) {
+  return ReadDateFormat(time_style, date_style, locale, 256,
+                        [](UDateFormat* format, UChar* out, int32_t size, UErrorCode* error) {
+                          return udat_toPattern(format, false, out, size, error);
+                        });
 }
 
 std::u16string AmPm(const char* locale, int which) {
-  UErrorCode error = U_ZERO_ERROR;
-  UDateFormat* format = udat_open(UDAT_SHORT, UDAT_NONE, locale, nullptr, 0, nullptr, 0, &error);
-  if (U_FAILURE(error)) return {};
-  std::u16string symbol(64, u'\0');
-  int32_t length = udat_getSymbols(format, UDAT_AM_PMS, which, symbol.data(),
-                                   static_cast<int32_t>(symbol.size()), &error);
-  udat_close(format);
-  if (U_FAILURE(error)) return {};
-  symbol.resize(static_cast<size_t>(length));
-  return symbol;
+  return ReadDateFormat(UDAT_SHORT, UDAT_NONE, locale, 64,
+                        [which](UDateFormat* format, UChar* out, int32_t size, UErrorCode* error) {
+                          return udat_getSymbols(format, UDAT_AM_PMS, which, out, size, error);
+                        });
 }
 
 std::u16string NumberSymbol(const char* locale, UNumberFormatSymbol which) {
@@ -175,9 +179,20 @@ bool TTableLocale::Load() {
                             nullptr, &error);
   if (U_FAILURE(error)) return false;
 
+  if (single_byte_) MapBytes();
   SortBytes();
   ReadFormats();
   return true;
+}
+
+void TTableLocale::MapBytes() {
+  for (int i = 0; i < 256; ++i) {
+    const char byte = static_cast<char>(i);
+    std::u16string text = ToUtf16(std::string_view(&byte, 1));
+    // A byte the code page leaves undefined reads as the substitute.
+    byte_to_utf16_[static_cast<size_t>(i)] = text.size() == 1 ? text[0] : u'\uFFFD';
+  }
+  byte_map_ready_ = true;
 }
 
 void TTableLocale::SortBytes() {
@@ -256,7 +271,10 @@ std::string TTableLocale::FromUtf16(std::u16string_view text) const {
 std::string TTableLocale::ToUtf8(std::string_view stored) const {
   if (code_page_ == kCodePageUtf8) return ValidUtf8(stored);
   std::u16string text;
-  {
+  if (byte_map_ready_) {
+    text.resize(stored.size());
+    MapToUtf16(stored, text.data());
+  } else {
     std::lock_guard<std::mutex> lock(mutex_);
     text = ToUtf16(stored);
   }
@@ -345,13 +363,32 @@ std::string TTableLocale::KeyText(std::string_view stored, bool upper, size_t ma
   return key;
 }
 
+void TTableLocale::MapToUtf16(std::string_view stored, char16_t* out) const {
+  for (size_t i = 0; i < stored.size(); ++i)
+    out[i] = byte_to_utf16_[static_cast<uint8_t>(stored[i])];
+}
+
 int TTableLocale::Compare(std::string_view a, std::string_view b, bool ignore_case) const {
+  const UCollator* collator = ignore_case ? ignore_case_ : exact_;
+  // Single-byte code pages map through the table: no converter, so no lock
+  // (comparing leaves a collator as it was, and may run on several threads).
+  // Stored strings are short, and so is everything compared here.
+  constexpr size_t kShort = 256;
+  if (byte_map_ready_ && a.size() <= kShort && b.size() <= kShort) {
+    char16_t wide_a[kShort];
+    char16_t wide_b[kShort];
+    MapToUtf16(a, wide_a);
+    MapToUtf16(b, wide_b);
+    const UCollationResult result = ucol_strcoll(collator, wide_a, static_cast<int32_t>(a.size()),
+                                                 wide_b, static_cast<int32_t>(b.size()));
+    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   const std::u16string wide_a = ToUtf16(a);
   const std::u16string wide_b = ToUtf16(b);
-  const UCollationResult result = ucol_strcoll(ignore_case ? ignore_case_ : exact_, wide_a.data(),
-                                               static_cast<int32_t>(wide_a.size()), wide_b.data(),
-                                               static_cast<int32_t>(wide_b.size()));
+  const UCollationResult result =
+      ucol_strcoll(collator, wide_a.data(), static_cast<int32_t>(wide_a.size()), wide_b.data(),
+                   static_cast<int32_t>(wide_b.size()));
   return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
 

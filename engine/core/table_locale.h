@@ -22,6 +22,7 @@
 // objects that keep state between calls are guarded by one mutex.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,9 @@ class TTableLocale {
   TTableLocale(uint32_t locale_id, std::string name, int code_page);
   bool Load();
   void SortBytes();
+  // Fills byte_to_utf16_ for a single-byte code page.
+  void MapBytes();
+  void MapToUtf16(std::string_view stored, char16_t* out) const;
   void ReadFormats();
 
   // These expect the mutex held.
@@ -84,6 +88,9 @@ class TTableLocale {
   std::string name_;
   int code_page_;
   bool single_byte_ = true;
+  // Set once while loading: then single-byte text converts without ICU.
+  bool byte_map_ready_ = false;
+  std::array<char16_t, 256> byte_to_utf16_{};
   uint8_t lowest_byte_ = 0x00;
   uint8_t highest_byte_ = 0xFF;
   TFormatSettings formats_;
