@@ -63,6 +63,7 @@ TEST_F(ScriptsTest, TitlesInAnyScriptAreShownSortedFoundAndPrinted) {
   sorting->setCurrentIndex(sorting->findText(QStringLiteral("Title")));
   emit sorting->activated(sorting->currentIndex());
   EXPECT_EQ(GridTitles(), (QStringList{kTitles[3], kTitles[2], kTitles[0], kTitles[1], cut}));
+  SaveScreenshot(Main(), QStringLiteral("scripts_main"));
 
   Main().table1().First();
   Click(Main().SpeedButton(3));
