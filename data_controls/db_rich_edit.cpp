@@ -3,9 +3,9 @@
 #include "engine/dataset/data_set.h"
 #include "engine/dataset/field.h"
 #include "engine/dataset/stream.h"
+#include "rich_text/rich_text_loader.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
-#include "ui/rich_text_loader.h"
 
 namespace ombrel {
 

@@ -1,0 +1,64 @@
+#include "rich_text/rtf_run_style.h"
+
+#include <QBrush>
+#include <algorithm>
+
+namespace ombrel {
+namespace {
+
+// Sizes given in pixels count at 96 pixels to the inch.
+constexpr double kPointsPerPixel = 0.75;
+
+std::optional<QColor> ColorOf(const QTextCharFormat& format, QTextFormat::Property property) {
+  if (!format.hasProperty(property)) return std::nullopt;
+  const QBrush brush = format.brushProperty(property);
+  if (brush.style() == Qt::NoBrush) return std::nullopt;
+  return brush.color();
+}
+
+}  // namespace
+
+QTextCharFormat CharFormatOf(const TRtfRunStyle& style) {
+  QTextCharFormat format;
+  if (!style.family.isEmpty()) {
+    format.setFontFamilies(QStringList{style.family});
+    if (style.hint != QFont::AnyStyle) format.setFontStyleHint(style.hint);
+  }
+  format.setFontPointSize(style.half_points / 2.0);
+  format.setFontWeight(style.bold ? QFont::Bold : QFont::Normal);
+  format.setFontItalic(style.italic);
+  format.setFontUnderline(style.underline);
+  format.setFontStrikeOut(style.strike);
+  if (style.vertical == TRtfVerticalPosition::kSuperscript) {
+    format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+  } else if (style.vertical == TRtfVerticalPosition::kSubscript) {
+    format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+  }
+  if (style.color) format.setForeground(*style.color);
+  if (style.highlight) format.setBackground(*style.highlight);
+  return format;
+}
+
+TRtfRunStyle RunStyleOf(const QTextCharFormat& format, const QFont& default_font) {
+  const QFont font = format.font().resolve(default_font);
+  TRtfRunStyle style;
+  style.family = font.family();
+  style.hint = font.styleHint();
+  double points = font.pointSizeF();
+  if (points <= 0 && font.pixelSize() > 0) points = font.pixelSize() * kPointsPerPixel;
+  if (points > 0) style.half_points = std::max(1, qRound(points * 2));
+  style.bold = font.weight() >= QFont::DemiBold;
+  style.italic = font.italic();
+  style.underline = font.underline();
+  style.strike = font.strikeOut();
+  if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript) {
+    style.vertical = TRtfVerticalPosition::kSuperscript;
+  } else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript) {
+    style.vertical = TRtfVerticalPosition::kSubscript;
+  }
+  style.color = ColorOf(format, QTextFormat::ForegroundBrush);
+  style.highlight = ColorOf(format, QTextFormat::BackgroundBrush);
+  return style;
+}
+
+}  // namespace ombrel

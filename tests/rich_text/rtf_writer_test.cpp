@@ -1,0 +1,185 @@
+// What the RTF writer writes: the conventional header and tables, a \par at
+// the end of every paragraph (the stored text is searched for control words
+// such as "par"), characters escaped by what the code page holds, bullets as
+// a rich-edit control writes them, and 7-bit text in short lines.
+#include "rich_text/rtf_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/rich_text/rtf_token_list.h"
+
+namespace ombrel {
+namespace {
+
+using rtf_test::ContainsSequence;
+using rtf_test::TokensOf;
+
+std::vector<std::string> TokensOfDocument(const QTextDocument& document) {
+  return TokensOf(WriteRtf(document).toStdString());
+}
+
+std::vector<std::string> TokensOfText(const QString& text) {
+  QTextDocument document;
+  document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+  QTextCursor(&document).insertText(text);
+  return TokensOfDocument(document);
+}
+
+TEST(RtfWriter, StartsWithTheHeaderAndTheDefaultFontAsFontZero) {
+  QTextDocument document;
+  document.setDefaultFont(QFont(QStringLiteral("Verdana"), 12));
+  QTextCharFormat other;
+  other.setFontFamilies({QStringLiteral("Georgia")});
+  QTextCursor(&document).insertText(QStringLiteral("text"), other);
+
+  const std::vector<std::string> tokens = TokensOfDocument(document);
+  const std::vector<std::string> header = {"{", "\\rtf1",    "\\ansi", "\\ansicpg1252", "\\deff0",
+                                           "{", "\\fonttbl", "{",      "\\f0",          "\\fswiss"};
+  ASSERT_GE(tokens.size(), header.size());
+  EXPECT_EQ(std::vector<std::string>(tokens.begin(), tokens.begin() + header.size()), header);
+  EXPECT_TRUE(ContainsSequence(tokens, {"\\fcharset0", "text Verdana;", "}"}));
+  EXPECT_TRUE(ContainsSequence(
+      tokens, {"\\f1", "\\froman", "\\fprq2", "\\fcharset0", "text Georgia;", "}"}));
+  // The colour table starts with the automatic colour, an empty entry.
+  EXPECT_TRUE(ContainsSequence(tokens, {"{", "\\colortbl", "text ;"}));
+  EXPECT_EQ(tokens.back(), "}");
+}
+
+TEST(RtfWriter, FontTableGivesFamiliesAndTheSymbolCharacterSet) {
+  QTextDocument document;
+  document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+  QTextCursor cursor(&document);
+  QTextCharFormat format;
+  format.setFontFamilies({QStringLiteral("Courier New")});
+  cursor.insertText(QStringLiteral("mono "), format);
+  format.setFontFamilies({QStringLiteral("Symbol")});
+  cursor.insertText(QStringLiteral("a"), format);
+  format.setFontFamilies({QStringLiteral("Unknown Sans")});
+  format.setFontStyleHint(QFont::SansSerif);
+  cursor.insertText(QStringLiteral(" hinted"), format);
+
+  const std::vector<std::string> tokens = TokensOfDocument(document);
+  EXPECT_TRUE(
+      ContainsSequence(tokens, {"\\fmodern", "\\fprq1", "\\fcharset0", "text Courier New;"}));
+  EXPECT_TRUE(ContainsSequence(tokens, {"\\ftech", "\\fprq2", "\\fcharset2", "text Symbol;"}));
+  EXPECT_TRUE(
+      ContainsSequence(tokens, {"\\fswiss", "\\fprq2", "\\fcharset0", "text Unknown Sans;"}));
+}
+
+TEST(RtfWriter, EveryParagraphEndsWithPar) {
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  cursor.insertText(QStringLiteral("one\n\ntwo"));
+  cursor.insertBlock();
+  cursor.createList(QTextListFormat::ListDisc);
+  cursor.insertText(QStringLiteral("item"));
+  cursor.insertBlock();  // an empty last paragraph, still in the list
+  ASSERT_EQ(document.blockCount(), 5);
+
+  const std::vector<std::string> tokens = TokensOfDocument(document);
+  EXPECT_EQ(std::count(tokens.begin(), tokens.end(), "\\par"), 5);
+  EXPECT_EQ(std::count(tokens.begin(), tokens.end(), "\\pard"), 5);
+  ASSERT_GE(tokens.size(), 2u);
+  EXPECT_EQ(tokens[tokens.size() - 2], "\\par");
+}
+
+TEST(RtfWriter, BulletsAsARichEditControlWritesThem) {
+  QTextDocument document;
+  document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+  QTextCursor cursor(&document);
+  cursor.createList(QTextListFormat::ListDisc);
+  cursor.insertText(QStringLiteral("item"));
+
+  const std::vector<std::string> tokens = TokensOfDocument(document);
+  EXPECT_TRUE(ContainsSequence(
+      tokens, {"{", "\\f1", "\\ftech", "\\fprq2", "\\fcharset2", "text Symbol;", "}"}));
+  EXPECT_TRUE(ContainsSequence(
+      tokens,
+      {"\\pard", "{",        "\\pntext", "\\f1",       "hex b7", "\\tab",       "}",
+       "{",      "symbol *", "\\pn",     "\\pnlvlblt", "\\pnf1", "\\pnindent0", "\\pnstart1",
+       "{",      "\\pntxtb", "hex b7",   "}",          "}",      "\\fi-360",    "\\li720"}));
+}
+
+TEST(RtfWriter, NumberedParagraphsShowTheirNumbers) {
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  cursor.createList(QTextListFormat::ListDecimal);
+  cursor.insertText(QStringLiteral("first"));
+  cursor.insertBlock();
+  cursor.insertText(QStringLiteral("second"));
+
+  const std::vector<std::string> tokens = TokensOfDocument(document);
+  EXPECT_TRUE(ContainsSequence(tokens, {"{", "\\pntext", "\\f0", "text 2.", "\\tab", "}"}));
+  EXPECT_TRUE(ContainsSequence(tokens, {"\\pnlvlbody", "\\pnf0", "\\pnindent0", "\\pnstart1",
+                                        "\\pndec", "{", "\\pntxta", "text .", "}"}));
+}
+
+struct TEscapeCase {
+  const char* name;
+  QString text;
+  std::vector<std::string> expected;
+};
+
+void PrintTo(const TEscapeCase& test_case, std::ostream* out) {
+  *out << test_case.name;
+}
+
+class RtfWriterEscapes : public testing::TestWithParam<TEscapeCase> {};
+
+TEST_P(RtfWriterEscapes, WritesTheCharacterAsRtf) {
+  EXPECT_TRUE(ContainsSequence(TokensOfText(GetParam().text), GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, RtfWriterEscapes,
+    testing::Values(
+        TEscapeCase{"Windows1252Letter", QStringLiteral("x\u00e9"), {"text x", "hex e9"}},
+        TEscapeCase{"Windows1252Euro", QStringLiteral("x\u20ac"), {"text x", "hex 80"}},
+        TEscapeCase{
+            "Windows1252Quotes", QStringLiteral("\u201cq\u201d"), {"hex 93", "text q", "hex 94"}},
+        TEscapeCase{
+            "UnicodeWithQuestionMark", QStringLiteral("x\u0416"), {"text x", "\\u1046", "text ?"}},
+        TEscapeCase{
+            "UnicodeWithBaseLetter", QStringLiteral("x\u0101"), {"text x", "\\u257", "text a"}},
+        TEscapeCase{
+            "UnicodeAboveSignedRange", QStringLiteral("x\uff21"), {"text x", "\\u-223", "text A"}},
+        TEscapeCase{"SurrogatePair",
+                    QStringLiteral("x\U0001F600"),
+                    {"text x", "\\u-10179", "text ?", "\\u-8704", "text ?"}},
+        TEscapeCase{"Backslash", QStringLiteral("a\\b"), {"text a", "text \\", "text b"}},
+        TEscapeCase{"Braces", QStringLiteral("{b}"), {"text {", "text b", "text }"}},
+        TEscapeCase{"Tab", QStringLiteral("a\tb"), {"text a", "\\tab", "text b"}},
+        TEscapeCase{"LineBreak", QStringLiteral("a\u2028b"), {"text a", "\\line", "text b"}},
+        TEscapeCase{
+            "TextAfterAControlWordKeepsItsBlank", QStringLiteral("\tb c"), {"\\tab", "text b c"}},
+        TEscapeCase{"DigitsAfterAControlWord", QStringLiteral("\t12"), {"\\tab", "text 12"}},
+        TEscapeCase{"MinusAfterAControlWord", QStringLiteral("\t-5"), {"\\tab", "text -5"}}),
+    [](const testing::TestParamInfo<TEscapeCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST(RtfWriter, WritesSevenBitTextInShortLines) {
+  QString text;
+  const QString pieces[] = {QStringLiteral("plain words "), QStringLiteral("caf\u00e9 "),
+                            QStringLiteral("\u0416\u0438\u0432 "), QStringLiteral("\U0001F600"),
+                            QStringLiteral("{x}\t")};
+  for (int i = 0; i < 400; ++i)
+    text += pieces[i % 5];
+  QTextDocument document;
+  QTextCursor(&document).insertText(text);
+
+  const QByteArray rtf = WriteRtf(document);
+  EXPECT_TRUE(std::all_of(rtf.begin(), rtf.end(), [](char c) { return (c & 0x80) == 0; }));
+  for (const QByteArray& line : rtf.split('\n'))
+    EXPECT_LE(line.size(), 110) << line.toStdString();
+}
+
+}  // namespace
+}  // namespace ombrel
