@@ -54,8 +54,12 @@ void TRtfOutput::Word(std::string_view word, int parameter) {
 }
 
 void TRtfOutput::HexByte(uint8_t byte) {
+  PutHexByte(byte, true);
+}
+
+void TRtfOutput::PutHexByte(uint8_t byte, bool may_break) {
   const char piece[] = {'\\', '\'', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-  Put(std::string_view(piece, sizeof piece));
+  Put(std::string_view(piece, sizeof piece), may_break);
 }
 
 void TRtfOutput::Text(QStringView text) {
@@ -63,17 +67,26 @@ void TRtfOutput::Text(QStringView text) {
     Character(c.unicode());
 }
 
+void TRtfOutput::Name(QStringView name) {
+  in_name_ = true;
+  Text(name);
+  in_name_ = false;
+}
+
 void TRtfOutput::Raw(std::string_view text) {
-  Put(text);
+  Put(text, false);
 }
 
 void TRtfOutput::LineBreak() {
   bytes_ += "\r\n";
   column_ = 0;
   needs_delimiter_ = false;  // the line end ends the control word before it
+  after_blank_ = false;
 }
 
+// Inside a word of the text no line end may come; after a blank one may.
 void TRtfOutput::Character(char16_t code_unit) {
+  const bool may_break = after_blank_ && !in_name_;
   switch (code_unit) {
     case '\t':
       Word("tab");
@@ -82,13 +95,13 @@ void TRtfOutput::Character(char16_t code_unit) {
       Word("line");
       return;
     case '\\':
-      Put("\\\\");
+      Put("\\\\", may_break);
       return;
     case '{':
-      Put("\\{");
+      Put("\\{", may_break);
       return;
     case '}':
-      Put("\\}");
+      Put("\\}", may_break);
       return;
     default:
       break;
@@ -96,21 +109,26 @@ void TRtfOutput::Character(char16_t code_unit) {
   if (code_unit < 0x20) return;
   if (code_unit < 0x80) {
     const char c = static_cast<char>(code_unit);
-    Put(std::string_view(&c, 1));
+    Put(std::string_view(&c, 1), may_break);
+    after_blank_ = c == ' ';
     return;
   }
   const int byte = Cp1252ByteOf(code_unit);
   if (byte >= 0) {
-    HexByte(static_cast<uint8_t>(byte));
+    PutHexByte(static_cast<uint8_t>(byte), may_break);
     return;
   }
-  // \uN takes a signed 16-bit number; the document says \uc1, one fallback character.
-  Word("u", static_cast<int16_t>(code_unit));
+  // \uN takes a signed 16-bit number; the document says \uc1, one fallback
+  // character, which must follow it on the same line.
+  Put("\\u" + std::to_string(static_cast<int16_t>(code_unit)), may_break);
+  needs_delimiter_ = true;
   const char fallback = FallbackOf(code_unit);
-  Put(std::string_view(&fallback, 1));
+  Put(std::string_view(&fallback, 1), false);
 }
 
-void TRtfOutput::Put(std::string_view piece) {
+void TRtfOutput::Put(std::string_view piece, bool may_break) {
+  // The line end ends a control word before it as well as a blank would.
+  if (may_break && column_ >= kLineLength) LineBreak();
   // A letter, digit or minus sign would lengthen the control word and a
   // blank would be taken for its delimiter.
   if (needs_delimiter_ && !piece.empty() &&
@@ -119,7 +137,7 @@ void TRtfOutput::Put(std::string_view piece) {
     ++column_;
   }
   needs_delimiter_ = false;
-  if (column_ >= kLineLength) LineBreak();
+  after_blank_ = false;
   bytes_.append(piece.data(), static_cast<qsizetype>(piece.size()));
   column_ += static_cast<int>(piece.size());
 }

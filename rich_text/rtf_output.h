@@ -1,8 +1,10 @@
 // Writes the pieces of RTF text: groups, control words and escaped text.
 // It puts the delimiting blank after a control word only where one is
 // needed, writes characters outside ASCII as \'hh (Windows-1252) or \uN?
-// (others), and breaks lines that grow past a hundred columns at a point
-// where the break does not change the text (RTF ignores line ends).
+// (others), and breaks lines that grow past a hundred columns where the
+// break changes nothing of the text: before a group or a control word, or
+// after a blank of the text. Readers ignore line ends, but the stored RTF is
+// also searched as it is, so a line end never splits a word of the text.
 #pragma once
 
 #include <QByteArray>
@@ -25,7 +27,11 @@ class TRtfOutput {
   // Text, with tabs as \tab, line separators as \line, and \ { } escaped;
   // other control characters are left out.
   void Text(QStringView text);
-  void Raw(std::string_view text);  // text that needs no escaping, such as the ';' of a table
+  // A name in a table (a font's), on one line with the words around it.
+  void Name(QStringView name);
+  // Text that needs no escaping, such as the ";" that ends an entry of a
+  // table; it stays on the line of what it follows.
+  void Raw(std::string_view text);
   void LineBreak();
 
   const QByteArray& Bytes() const { return bytes_; }
@@ -34,13 +40,18 @@ class TRtfOutput {
   static constexpr int kLineLength = 100;
 
   // Writes one piece that may not be split, after the blank that ends a
-  // control word before it if the piece would otherwise run into it.
-  void Put(std::string_view piece);
+  // control word before it if the piece would otherwise run into it. A long
+  // line is broken before the piece only where `may_break` says a line end
+  // may stand there.
+  void Put(std::string_view piece, bool may_break = true);
+  void PutHexByte(uint8_t byte, bool may_break);
   void Character(char16_t code_unit);
 
   QByteArray bytes_;
   int column_ = 0;
   bool needs_delimiter_ = false;
+  bool after_blank_ = false;  // the last piece was a blank of the text
+  bool in_name_ = false;      // writing a name, which no line end splits
 };
 
 }  // namespace ombrel

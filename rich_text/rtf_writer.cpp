@@ -143,7 +143,7 @@ void TRtfWriter::WriteFontTable() {
     out_.Word(WordOfFontFamily(font.family));
     out_.Word("fprq", font.family == TRtfFontFamily::kModern ? 1 : 2);
     out_.Word("fcharset", IsSymbolFont(font.name) ? kSymbolCharset : kAnsiCharset);
-    out_.Text(font.name);
+    out_.Name(font.name);
     out_.Raw(";");
     out_.CloseGroup();
   }

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,85 @@ TEST(RtfWriter, WritesSevenBitTextInShortLines) {
   for (const QByteArray& line : rtf.split('\n'))
     EXPECT_LE(line.size(), 110) << line.toStdString();
 }
+
+// The stored RTF is searched for what the user types, so each word the
+// document shows must stand whole in it: lines are broken only between
+// control words or after a blank.
+struct TWordsCase {
+  const char* name;
+  std::function<void(QTextCursor&)> write;
+};
+
+void PrintTo(const TWordsCase& test_case, std::ostream* out) {
+  *out << test_case.name;
+}
+
+class RtfWriterWords : public testing::TestWithParam<TWordsCase> {};
+
+TEST_P(RtfWriterWords, EveryShownWordStandsWholeInTheRtf) {
+  QTextDocument document;
+  document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+  QTextCursor cursor(&document);
+  GetParam().write(cursor);
+  const QByteArray rtf = WriteRtf(document);
+  const QStringList words =
+      document.toPlainText().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  ASSERT_GT(words.size(), 10);
+  for (const QString& word : words)
+    EXPECT_TRUE(rtf.contains(word.toLatin1())) << word.toStdString() << " in\n"
+                                               << rtf.toStdString();
+  for (const QByteArray& line : rtf.split('\n'))
+    EXPECT_LE(line.size(), 130) << line.toStdString();
+}
+
+QString Sentences(int count) {
+  QString text;
+  for (int i = 0; i < count; ++i)
+    text += QStringLiteral("Sentence%1 carries several plainly visible words, ").arg(i);
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RtfWriterWords,
+    testing::Values(
+        TWordsCase{"ALongParagraph", [](QTextCursor& cursor) { cursor.insertText(Sentences(12)); }},
+        TWordsCase{"BulletItems",
+                   [](QTextCursor& cursor) {
+                     cursor.insertText(QStringLiteral("Shopping list for the weekend trip"));
+                     cursor.insertBlock();
+                     cursor.createList(QTextListFormat::ListDisc);
+                     cursor.insertText(QStringLiteral("First bullet item"));
+                     cursor.insertBlock();
+                     cursor.insertText(QStringLiteral("Second bullet item"));
+                     cursor.insertBlock();
+                     cursor.insertText(QStringLiteral("Third bullet item"));
+                   }},
+        TWordsCase{"NumberedItems",
+                   [](QTextCursor& cursor) {
+                     cursor.createList(QTextListFormat::ListLowerRoman);
+                     for (int i = 0; i < 6; ++i) {
+                       if (i > 0) cursor.insertBlock();
+                       cursor.insertText(QStringLiteral("Numbered entry%1 here").arg(i));
+                     }
+                   }},
+        TWordsCase{"FormattedWords",
+                   [](QTextCursor& cursor) {
+                     QTextCharFormat format;
+                     for (int i = 0; i < 40; ++i) {
+                       format.setFontWeight(i % 2 ? QFont::Bold : QFont::Normal);
+                       format.setForeground(QColor(i * 6, 0, 0));
+                       format.setFontPointSize(9 + i % 5);
+                       cursor.insertText(QStringLiteral("word%1 ").arg(i), format);
+                     }
+                   }},
+        TWordsCase{"TabbedColumns",
+                   [](QTextCursor& cursor) {
+                     for (int i = 0; i < 30; ++i)
+                       cursor.insertText(QStringLiteral("column%1\t").arg(i));
+                   }}),
+    [](const testing::TestParamInfo<TWordsCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 }  // namespace
 }  // namespace ombrel
