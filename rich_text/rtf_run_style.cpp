@@ -9,11 +9,16 @@ namespace {
 // Sizes given in pixels count at 96 pixels to the inch.
 constexpr double kPointsPerPixel = 0.75;
 
+// RTF colours are opaque. A fully transparent colour, which web pages give
+// most text as its background, shows nothing: no colour of its own, not
+// black. Partly transparent colours are written opaque.
 std::optional<QColor> ColorOf(const QTextCharFormat& format, QTextFormat::Property property) {
   if (!format.hasProperty(property)) return std::nullopt;
   const QBrush brush = format.brushProperty(property);
-  if (brush.style() == Qt::NoBrush) return std::nullopt;
-  return brush.color();
+  if (brush.style() == Qt::NoBrush || brush.color().alpha() == 0) return std::nullopt;
+  QColor color = brush.color();
+  color.setAlpha(255);
+  return color;
 }
 
 }  // namespace
