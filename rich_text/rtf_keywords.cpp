@@ -114,6 +114,7 @@ constexpr TRtfKeywordEntry kEntries[] = {
     {"cf", K::kColor},
     {"highlight", K::kHighlight},
     {"cb", K::kHighlight},
+    {"chcbpat", K::kHighlight},  // word processors' character background
     {"super", K::kSuperscript},
     {"sub", K::kSubscript},
     {"nosupersub", K::kNoSuperSub},

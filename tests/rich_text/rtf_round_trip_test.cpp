@@ -125,6 +125,13 @@ const std::vector<TRoundTripCase>& RoundTripCases() {
                 "\\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\par"),
        {"left: \"back\\slash {braces} \u00a0nbsp opt\u00adhyphen non\u2011break—–•‘’“”\"{Arial "
         "10}"}},
+      // Word processors give character backgrounds as a shading pattern's
+      // colour, \chcbpat, with a clear pattern.
+      {"CharacterBackgrounds",
+       RichEdit("\\pard\\f0\\fs20{\\cf3\\chcbpat1\\chshdng0 blue on red}"
+                "{\\cf0\\cb2 on green} plain\\par"),
+       {"left: \"blue on red\"{Arial 10 #0000ff on #ff0000} \"on green\"{Arial 10 on #008000} "
+        "\" plain\"{Arial 10}"}},
       {"IndentsAndSpacing",
        RichEdit("\\pard\\li720\\ri360\\fi-240\\sb120\\sa240\\f0\\fs20 indented\\par\\pard\\li1440 "
                 "deeper\\par"),
