@@ -1,5 +1,6 @@
 #include "rich_text/rtf_paragraph_style.h"
 
+#include <QTextDocument>
 #include <QTextList>
 #include <algorithm>
 #include <array>
@@ -83,7 +84,11 @@ TRtfParagraphStyle ParagraphStyleOf(const QTextBlock& block) {
     style.first_line_twips = -kListHangTwips;
     style.list_start = list->itemNumber(block) + 1;
   } else {
-    style.left_twips = Twips(format.leftMargin());
+    // The toolkit indents a block by its margin and by steps of the
+    // document's indent width (a list item taken out of its list keeps the
+    // list's steps); RTF has the one left indent for both.
+    const qreal indent_width = block.document() != nullptr ? block.document()->indentWidth() : 0;
+    style.left_twips = Twips(format.leftMargin() + format.indent() * indent_width);
     style.first_line_twips = Twips(format.textIndent());
   }
   return style;

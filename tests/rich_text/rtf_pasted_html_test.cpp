@@ -82,6 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
         TPasteCase{"TransparentTextColour",
                    "<span style=\"color: transparent; background-color: #ffff00\">marked</span>",
                    "marked", "Arial 10 on #ffff00", "left"},
+        // The toolkit's own indent (a list item taken out of its list keeps
+        // the list's): one step of the document's indent width, 40 pixels.
+        TPasteCase{"BlockIndent", "<p style=\"-qt-block-indent:1; margin: 0\">indented once</p>",
+                   "indented once", "Arial 10", "left left 40"},
+        TPasteCase{"BlockIndentAndMargin",
+                   "<p style=\"-qt-block-indent:2; margin: 0 0 0 10px\">indented twice</p>",
+                   "indented twice", "Arial 10", "left left 90"},
         TPasteCase{"OpaqueBackground",
                    "<span style=\"background-color: #000080; color: #ffffff\">navy</span>", "navy",
                    "Arial 10 #ffffff on #000080", "left"}),
