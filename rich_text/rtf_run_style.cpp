@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <algorithm>
+#include <array>
 
 namespace ombrel {
 namespace {
@@ -19,6 +20,22 @@ std::optional<QColor> ColorOf(const QTextCharFormat& format, QTextFormat::Proper
   QColor color = brush.color();
   color.setAlpha(255);
   return color;
+}
+
+// Pasted headings, <big>, <small> and <font size=N> do not set a size but
+// an adjustment, steps up or down from the document's font, which the
+// toolkit shows scaled by these factors (steps -2 to 4, as the seven sizes
+// of HTML's <font>).
+double AdjustedPoints(const QTextCharFormat& format, double base_points) {
+  if (!format.hasProperty(QTextFormat::FontSizeAdjustment) ||
+      format.hasProperty(QTextFormat::FontPointSize) ||
+      format.hasProperty(QTextFormat::FontPixelSize)) {
+    return base_points;
+  }
+  static constexpr std::array<double, 7> kScaleFactors = {0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+  const int step = std::clamp(format.intProperty(QTextFormat::FontSizeAdjustment) + 2, 0,
+                              static_cast<int>(kScaleFactors.size()) - 1);
+  return base_points * kScaleFactors[static_cast<size_t>(step)];
 }
 
 }  // namespace
@@ -51,6 +68,7 @@ TRtfRunStyle RunStyleOf(const QTextCharFormat& format, const QFont& default_font
   style.hint = font.styleHint();
   double points = font.pointSizeF();
   if (points <= 0 && font.pixelSize() > 0) points = font.pixelSize() * kPointsPerPixel;
+  points = AdjustedPoints(format, points);
   if (points > 0) style.half_points = std::max(1, qRound(points * 2));
   style.bold = font.weight() >= QFont::DemiBold;
   style.italic = font.italic();

@@ -89,6 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
         TPasteCase{"BlockIndentAndMargin",
                    "<p style=\"-qt-block-indent:2; margin: 0 0 0 10px\">indented twice</p>",
                    "indented twice", "Arial 10", "left left 90"},
+        // Headings, <big>, <small> and <font size> set a size relative to
+        // the document's font, which is written as the size it shows.
+        TPasteCase{"Heading", "<h1 style=\"margin: 0\">Pasted heading</h1>", "Pasted heading",
+                   "Arial 20 b", "left"},
+        TPasteCase{"Big", "<big>bigger</big> text", "bigger", "Arial 12", "left"},
+        TPasteCase{"Small", "<small>smaller</small> text", "smaller", "Arial 8", "left"},
+        TPasteCase{"FontSizeSeven", "<font size=7>largest</font> text", "largest", "Arial 24",
+                   "left"},
         TPasteCase{"OpaqueBackground",
                    "<span style=\"background-color: #000080; color: #ffffff\">navy</span>", "navy",
                    "Arial 10 #ffffff on #000080", "left"}),
