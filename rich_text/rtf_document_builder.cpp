@@ -41,6 +41,14 @@ void TRtfDocumentBuilder::Finish(const TRtfParagraphStyle& style, const TRtfRunS
   if (paragraph_open_ && paragraph_used_) EndParagraph(style, mark);
 }
 
+void TRtfDocumentBuilder::SetDefaultTabStop(int twips) {
+  QTextOption option = document_.defaultTextOption();
+  static const qreal toolkit_distance = QTextDocument().defaultTextOption().tabStopDistance();
+  option.setTabStopDistance(twips > 0 ? static_cast<qreal>(twips) / kTwipsPerPixel
+                                      : toolkit_distance);
+  document_.setDefaultTextOption(option);
+}
+
 void TRtfDocumentBuilder::OpenParagraph() {
   if (paragraph_open_) return;
   // A fresh format, so that the new block is in no list.

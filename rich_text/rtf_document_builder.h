@@ -32,6 +32,9 @@ class TRtfDocumentBuilder {
   void EndParagraph(const TRtfParagraphStyle& style, const TRtfRunStyle& mark);
   // Ends the last paragraph if anything was written after the last paragraph end.
   void Finish(const TRtfParagraphStyle& style, const TRtfRunStyle& mark);
+  // The distance between the document's default tab stops; 0 gives the
+  // toolkit's own, so that a document read before leaves none behind.
+  void SetDefaultTabStop(int twips);
 
  private:
   void OpenParagraph();

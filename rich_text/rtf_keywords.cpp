@@ -69,6 +69,7 @@ constexpr TRtfKeywordEntry kEntries[] = {
     {"pca", K::kPca},
     {"ansicpg", K::kAnsiCodePage},
     {"deff", K::kDefaultFont},
+    {"deftab", K::kDefaultTab},
     {"uc", K::kUnicodeSkip},
     {"u", K::kUnicode},
 
@@ -128,6 +129,10 @@ constexpr TRtfKeywordEntry kEntries[] = {
     {"fi", K::kFirstLineIndent},
     {"sb", K::kSpaceBefore},
     {"sa", K::kSpaceAfter},
+    {"tx", K::kTabPosition},
+    {"tqr", K::kTabRight},
+    {"tqc", K::kTabCentre},
+    {"tqdec", K::kTabDecimal},
     {"pnlvlbody", K::kNumberingBody},
     {"pnlvlcont", K::kNumberingContinue},
     {"pnlvl", K::kNumberingLevel},

@@ -25,6 +25,7 @@ enum class TRtfKeyword {
   kPca,
   kAnsiCodePage,
   kDefaultFont,
+  kDefaultTab,
   kUnicodeSkip,
   kUnicode,
 
@@ -65,6 +66,10 @@ enum class TRtfKeyword {
   kFirstLineIndent,
   kSpaceBefore,
   kSpaceAfter,
+  kTabPosition,  // \txN
+  kTabRight,     // \tqr, for the next \tx
+  kTabCentre,
+  kTabDecimal,
   kNumberingBody,
   kNumberingContinue,
   kNumberingLevel,

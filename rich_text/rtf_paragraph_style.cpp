@@ -42,6 +42,19 @@ qreal Pixels(int twips) {
 
 }  // namespace
 
+std::string_view WordOfTabType(QTextOption::TabType type) {
+  switch (type) {
+    case QTextOption::RightTab:
+      return "tqr";
+    case QTextOption::CenterTab:
+      return "tqc";
+    case QTextOption::DelimiterTab:
+      return "tqdec";
+    default:
+      return {};
+  }
+}
+
 bool AlignmentOfWord(std::string_view word, Qt::Alignment& alignment) {
   const auto found = std::ranges::find(kAlignmentWords, word, &TAlignmentWord::word);
   if (found == kAlignmentWords.end()) return false;
@@ -66,6 +79,15 @@ QTextBlockFormat BlockFormatOf(const TRtfParagraphStyle& style) {
   format.setRightMargin(Pixels(style.right_twips));
   format.setTopMargin(Pixels(style.before_twips));
   format.setBottomMargin(Pixels(style.after_twips));
+  if (!style.tab_stops.empty()) {
+    QList<QTextOption::Tab> tabs;
+    for (const TRtfTabStop& stop : style.tab_stops) {
+      // A decimal tab lines up the full stop of numbers.
+      tabs.append(QTextOption::Tab(Pixels(stop.twips), stop.type,
+                                   stop.type == QTextOption::DelimiterTab ? QChar('.') : QChar()));
+    }
+    format.setTabPositions(tabs);
+  }
   return format;
 }
 
@@ -76,6 +98,8 @@ TRtfParagraphStyle ParagraphStyleOf(const QTextBlock& block) {
   style.before_twips = Twips(format.topMargin());
   style.after_twips = Twips(format.bottomMargin());
   style.right_twips = Twips(format.rightMargin());
+  for (const QTextOption::Tab& tab : format.tabPositions())
+    style.tab_stops.push_back({tab.type, Twips(tab.position)});
   const QTextList* list = block.textList();
   if (list != nullptr && list->format().style() != QTextListFormat::ListStyleUndefined) {
     style.list_style = list->format().style();

@@ -1,5 +1,5 @@
 // The paragraph formatting that RTF carries (alignment, indents, spacing,
-// list membership) and its conversion to and from the toolkit's blocks.
+// tab stops, list membership) and its conversion to and from the toolkit's blocks.
 // Lengths are in twips (1/1440 inch); the document's are in pixels at 96
 // to the inch, 15 twips each.
 #pragma once
@@ -7,7 +7,9 @@
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextListFormat>
+#include <QTextOption>
 #include <string_view>
+#include <vector>
 
 namespace ombrel {
 
@@ -17,6 +19,18 @@ inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kListIndentTwips = 720;
 inline constexpr int kListHangTwips = 360;
 inline constexpr int kMaxListLevel = 9;
+
+// A tab stop: its kind (\tqr right, \tqc centre, \tqdec decimal, or left)
+// and its place (\txN).
+struct TRtfTabStop {
+  QTextOption::TabType type = QTextOption::LeftTab;
+  int twips = 0;
+
+  bool operator==(const TRtfTabStop& other) const = default;
+};
+
+// The words of a tab stop's kind: "tqr", "tqc", "tqdec"; empty for a left one.
+std::string_view WordOfTabType(QTextOption::TabType type);
 
 struct TRtfParagraphStyle {
   Qt::Alignment alignment = Qt::AlignLeft;
@@ -32,6 +46,7 @@ struct TRtfParagraphStyle {
   // The number of a rich-edit list's paragraph when its numbering gives it
   // (\pnstartN); 0 when it does not.
   int list_start = 0;
+  std::vector<TRtfTabStop> tab_stops;  // in the order given
 
   bool IsListItem() const { return list_style != QTextListFormat::ListStyleUndefined; }
   bool operator==(const TRtfParagraphStyle& other) const = default;

@@ -33,6 +33,8 @@ constexpr int kMinHalfPoints = 2;
 constexpr int kMaxHalfPoints = 3276;
 constexpr int kMaxUnicodeSkip = 32;
 constexpr int kMaxListStart = 32767;
+// Word processors allow a few tens of tab stops in a paragraph.
+constexpr size_t kMaxTabStops = 64;
 
 enum class TDestination {
   kText,
@@ -104,6 +106,7 @@ class TRtfReader {
 
   int ansi_code_page_ = kCodePage1252;
   int default_font_ = 0;
+  int default_tab_twips_ = 0;  // \deftabN; 0: not given
   TRtfFontTable fonts_;
   TRtfColorTable colors_;
   TRtfListTable lists_;
@@ -144,6 +147,7 @@ void TRtfReader::Read() {
   FlushBytes();
   builder_.Finish(ParagraphStyleOfState(State().paragraph, Tables()),
                   RunStyleOfState(State().chars, Tables()));
+  builder_.SetDefaultTabStop(default_tab_twips_);
 }
 
 // After \uN the next \ucN characters are the fallback for readers that do
@@ -477,6 +481,9 @@ void TRtfReader::OnTextWord(const TRtfToken& token, const TRtfKeywordEntry* entr
     case TRtfKeyword::kDefaultFont:
       default_font_ = token.parameter;
       break;
+    case TRtfKeyword::kDefaultTab:
+      if (token.parameter > 0) default_tab_twips_ = std::min(token.parameter, kMaxLengthTwips);
+      break;
     case TRtfKeyword::kParagraph:
       builder_.EndParagraph(ParagraphStyleOfState(State().paragraph, Tables()),
                             RunStyleOfState(State().chars, Tables()));
@@ -564,6 +571,22 @@ void TRtfReader::OnParagraphWord(const TRtfToken& token, TRtfKeyword keyword) {
       break;
     case TRtfKeyword::kSpaceAfter:
       paragraph.style.after_twips = std::clamp(token.parameter, 0, kMaxLengthTwips);
+      break;
+    case TRtfKeyword::kTabRight:
+      paragraph.next_tab = QTextOption::RightTab;
+      break;
+    case TRtfKeyword::kTabCentre:
+      paragraph.next_tab = QTextOption::CenterTab;
+      break;
+    case TRtfKeyword::kTabDecimal:
+      paragraph.next_tab = QTextOption::DelimiterTab;
+      break;
+    case TRtfKeyword::kTabPosition:
+      if (paragraph.style.tab_stops.size() < kMaxTabStops) {
+        paragraph.style.tab_stops.push_back(
+            {paragraph.next_tab, std::clamp(token.parameter, 0, kMaxLengthTwips)});
+      }
+      paragraph.next_tab = QTextOption::LeftTab;
       break;
     case TRtfKeyword::kListNumber:
       paragraph.list_number = token.parameter;

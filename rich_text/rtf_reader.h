@@ -5,12 +5,14 @@
 // table, sizes (\fsN, in half points), bold, italic, underline (every kind of
 // underline reads as a plain one), strike-through, super- and subscript,
 // text colour (\cfN; an entry without colour is the automatic colour) and
-// background (\highlightN, \cbN, \chcbpatN), hidden text (dropped), paragraph alignment (\qj stays
-// justified), indents and spacing, bullets and numbers both as a rich-edit control writes them
-// ({\*\pn...}) and as word processors do (\lsN with their list table), tabs, line breaks (\line)
-// and paragraphs (\par; the breaks of sections, pages and table rows read as paragraph ends, table
-// cells as tabs), \'hh in the code page of the document or of the font, and \uN with its fallback
-// skipped (\ucN).
+// background (\highlightN, \cbN, \chcbpatN), hidden text (dropped),
+// paragraph alignment (\qj stays justified), indents and spacing, tab stops
+// (\txN with \tqr, \tqc, \tqdec) and the default tab distance (\deftabN),
+// bullets and numbers both as a rich-edit control writes them ({\*\pn...})
+// and as word processors do (\lsN with their list table), tabs, line breaks
+// (\line) and paragraphs (\par; the breaks of sections, pages and table rows
+// read as paragraph ends, table cells as tabs), \'hh in the code page of the
+// document or of the font, and \uN with its fallback skipped (\ucN).
 //
 // Everything else is skipped without harm: unknown control words, groups
 // marked \*, style sheets, document information, pictures and objects (an

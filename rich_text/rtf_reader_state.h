@@ -45,6 +45,8 @@ struct TRtfParagraphState {
   int list_number = 0;  // \lsN
   int list_level = 0;   // \ilvlN
   TRtfNumberingState numbering;
+  // The kind of the tab stop whose \tx comes next.
+  QTextOption::TabType next_tab = QTextOption::LeftTab;
 };
 
 struct TRtfDocumentTables {

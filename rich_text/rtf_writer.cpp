@@ -82,6 +82,10 @@ QByteArray TRtfWriter::Write() {
   out_.LineBreak();
   WriteColorTable();
   out_.LineBreak();
+  // The toolkit's tab distance is wider than the half inch word processors
+  // assume when a document gives none.
+  const qreal tab_distance = document_.defaultTextOption().tabStopDistance();
+  if (tab_distance > 0) out_.Word("deftab", qRound(tab_distance * kTwipsPerPixel));
   out_.Word("viewkind", 4);
   out_.Word("uc", 1);
   for (QTextBlock block = document_.begin(); block.isValid(); block = block.next())
@@ -174,6 +178,11 @@ void TRtfWriter::WriteParagraph(const QTextBlock& block) {
   if (style.right_twips != 0) out_.Word("ri", style.right_twips);
   if (style.before_twips != 0) out_.Word("sb", style.before_twips);
   if (style.after_twips != 0) out_.Word("sa", style.after_twips);
+  for (const TRtfTabStop& stop : style.tab_stops) {
+    const std::string_view type = WordOfTabType(stop.type);
+    if (!type.empty()) out_.Word(type);
+    out_.Word("tx", stop.twips);
+  }
 
   for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
     const QString text = WrittenText(fragment.fragment().text());

@@ -4,12 +4,14 @@
 //
 //   {\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss\fprq2\fcharset0 Arial;}...}
 //   {\colortbl ;\red255\green0\blue0;}
-//   \viewkind4\uc1\pard\qc\f0\fs20 text\par
+//   \deftab1200\viewkind4\uc1\pard\qc\tqr\tx4320\f0\fs20 text\par
 //   \pard{\pntext\f1\'b7\tab}{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb\'b7}}\fi-360\li720 ...\par
 //   }
 //
-// Font 0 is the document's default font. Each paragraph starts with \pard
-// and its own formatting and ends with \par; character formatting is written
+// Font 0 is the document's default font; \deftab gives the document's
+// distance between default tab stops. Each paragraph starts with \pard and
+// its own formatting (alignment, indents, spacing, tab stops) and ends with
+// \par; character formatting is written
 // where it changes (font, size in half points, bold, italic, underline,
 // strike-through, super- and subscript, colour with \cf0 for the automatic
 // colour, highlight). Bulleted and numbered paragraphs are written with a

@@ -55,6 +55,10 @@ std::string BlockDescription(const QTextBlock& block) {
   if (format.rightMargin() != 0) out << " right " << format.rightMargin();
   if (format.topMargin() != 0) out << " before " << format.topMargin();
   if (format.bottomMargin() != 0) out << " after " << format.bottomMargin();
+  for (const QTextOption::Tab& tab : format.tabPositions()) {
+    static const char* const kTypes[] = {"", "r", "c", "d"};  // left, right, centre, decimal
+    out << " tab " << kTypes[tab.type] << tab.position;
+  }
   return out.str();
 }
 

@@ -137,6 +137,12 @@ const std::vector<TRoundTripCase>& RoundTripCases() {
                 "deeper\\par"),
        {"left left 48 first -16 right 24 before 8 after 16: \"indented\"{Arial 10}",
         "left left 96: \"deeper\"{Arial 10}"}},
+      // Tab stops of each kind (a leader is not kept); \pard clears them.
+      {"TabStops",
+       RichEdit("\\pard\\tx1440\\tqr\\tldot\\tx5760\\tqc\\tx3600\\tqdec\\tx7200\\f0\\fs20 "
+                "name\\tab centre\\tab right\\tab 1.5\\par\\pard plain\\tab column\\par"),
+       {"left tab 96 tab r384 tab c240 tab d480: \"name\\tcentre\\tright\\t1.5\"{Arial 10}",
+        "left: \"plain\\tcolumn\"{Arial 10}"}},
       {"EmptyParagraphs",
        RichEdit("\\pard\\f0\\fs20 one\\par\\par\\fs40\\par three\\par"),
        {"left: \"one\"{Arial 10}", "left:", "left:", "left: \"three\"{Arial 20}"}},
@@ -177,6 +183,21 @@ INSTANTIATE_TEST_SUITE_P(Documents, RtfRoundTrip, testing::ValuesIn(RoundTripCas
                          [](const testing::TestParamInfo<TRoundTripCase>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// The distance between default tab stops (\deftab) is the document's; a
+// document that gives none has the toolkit's, which the writer writes.
+TEST(RtfRoundTripTabs, TheDefaultTabDistanceIsReadAndWritten) {
+  QTextDocument document;
+  document.setDefaultFont(DefaultFont());
+  const qreal toolkit_default = document.defaultTextOption().tabStopDistance();
+  ReadRtf("{\\rtf1\\ansi\\deftab720 a\\tab b\\par}", document);
+  EXPECT_EQ(document.defaultTextOption().tabStopDistance(), 48);
+  EXPECT_TRUE(WriteRtf(document).contains("\\deftab720")) << WriteRtf(document).toStdString();
+  ReadRtf("{\\rtf1\\ansi a\\tab b\\par}", document);
+  EXPECT_EQ(document.defaultTextOption().tabStopDistance(), toolkit_default);
+  EXPECT_TRUE(WriteRtf(document).contains(QByteArray("\\deftab") +
+                                          QByteArray::number(qRound(toolkit_default * 15))));
+}
 
 TEST(RtfRoundTripLists, ConsecutiveBulletsAreOneList) {
   QTextDocument document;

@@ -179,8 +179,10 @@ TEST(RtfWriter, WritesSevenBitTextInShortLines) {
 
   const QByteArray rtf = WriteRtf(document);
   EXPECT_TRUE(std::all_of(rtf.begin(), rtf.end(), [](char c) { return (c & 0x80) == 0; }));
+  // A line ends at the first place past a hundred columns where a line end
+  // keeps every word whole; no word here takes more than 22 columns of RTF.
   for (const QByteArray& line : rtf.split('\n'))
-    EXPECT_LE(line.size(), 110) << line.toStdString();
+    EXPECT_LE(line.size(), 125) << line.toStdString();
 }
 
 // The stored RTF is searched for what the user types, so each word the
