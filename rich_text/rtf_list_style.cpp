@@ -44,6 +44,12 @@ bool IsBulletStyle(QTextListFormat::Style style) {
          style == QTextListFormat::ListSquare;
 }
 
+int LevelNumberingOfListStyle(QTextListFormat::Style style) {
+  if (IsBulletStyle(style)) return kListKinds[0].level_number_format;
+  const auto found = std::ranges::find(kListKinds, style, &TListKind::style);
+  return found != kListKinds.end() ? found->level_number_format : 0;
+}
+
 QTextListFormat::Style ListStyleOfLevelNumbering(int number_format) {
   if (number_format == kNoNumber) return QTextListFormat::ListStyleUndefined;
   const auto found = std::ranges::find(kListKinds, number_format, &TListKind::level_number_format);

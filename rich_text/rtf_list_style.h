@@ -20,5 +20,7 @@ bool IsBulletStyle(QTextListFormat::Style style);
 // 255 no number at all (ListStyleUndefined), the number formats without an
 // equal here are read as decimal numbers.
 QTextListFormat::Style ListStyleOfLevelNumbering(int number_format);
+// The number format (\levelnfcN) of a list style: 23 for every bullet.
+int LevelNumberingOfListStyle(QTextListFormat::Style style);
 
 }  // namespace ombrel

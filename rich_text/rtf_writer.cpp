@@ -9,6 +9,7 @@
 
 #include "rich_text/rtf_font_table.h"
 #include "rich_text/rtf_list_style.h"
+#include "rich_text/rtf_list_table_writer.h"
 #include "rich_text/rtf_output.h"
 #include "rich_text/rtf_paragraph_style.h"
 #include "rich_text/rtf_run_style.h"
@@ -67,6 +68,7 @@ class TRtfWriter {
   std::vector<QColor> colors_;  // the colour table's entries after the automatic one
   QHash<QRgb, int> color_index_;
   int symbol_font_ = -1;
+  TRtfListTableWriter lists_;
   TRtfRunStyle current_;  // the character formatting in force in the RTF
   bool first_run_ = true;
 };
@@ -82,6 +84,7 @@ QByteArray TRtfWriter::Write() {
   out_.LineBreak();
   WriteColorTable();
   out_.LineBreak();
+  lists_.Write(out_);
   // The toolkit's tab distance is wider than the half inch word processors
   // assume when a document gives none.
   const qreal tab_distance = document_.defaultTextOption().tabStopDistance();
@@ -106,6 +109,7 @@ void TRtfWriter::CollectTables() {
     if (symbol_font_ < 0 && list != nullptr && IsBulletStyle(list->format().style())) {
       symbol_font_ = AddFont(kSymbolFontName, QFont::AnyStyle);
     }
+    if (ParagraphStyleOf(block).IsListItem()) lists_.Add(list);
   }
 }
 
@@ -182,6 +186,12 @@ void TRtfWriter::WriteParagraph(const QTextBlock& block) {
     const std::string_view type = WordOfTabType(stop.type);
     if (!type.empty()) out_.Word(type);
     out_.Word("tx", stop.twips);
+  }
+  // Word processors number the paragraph by its list and level; readers of
+  // the rich-edit numbering above ignore these.
+  if (style.IsListItem()) {
+    out_.Word("ls", lists_.NumberOf(block.textList()));
+    out_.Word("ilvl", style.list_level - 1);
   }
 
   for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {

@@ -14,8 +14,11 @@
 // \par; character formatting is written
 // where it changes (font, size in half points, bold, italic, underline,
 // strike-through, super- and subscript, colour with \cf0 for the automatic
-// colour, highlight). Bulleted and numbered paragraphs are written with a
-// rich-edit control's paragraph numbering. Text outside ASCII is written as
+// colour, highlight). Bulleted and numbered paragraphs are written twice:
+// with a rich-edit control's paragraph numbering, and with word processors'
+// list tables (\lsN\ilvlK, rtf_list_table_writer.h), each list a list of
+// its own, so that readers of either form number them as the editor does. Text outside ASCII is
+// written as
 // \'hh in Windows-1252, or as \uN with a one-character fallback.
 #pragma once
 

@@ -12,9 +12,12 @@
 #include <QTextList>
 #include <algorithm>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "rich_text/rtf_reader.h"
+#include "tests/rich_text/rtf_document_summary.h"
 #include "tests/rich_text/rtf_token_list.h"
 
 namespace ombrel {
@@ -121,6 +124,81 @@ TEST(RtfWriter, NumberedParagraphsShowTheirNumbers) {
   EXPECT_TRUE(ContainsSequence(tokens, {"{", "\\pntext", "\\f0", "text 2.", "\\tab", "}"}));
   EXPECT_TRUE(ContainsSequence(tokens, {"\\pnlvlbody", "\\pnf0", "\\pnindent0", "\\pnstart1",
                                         "\\pndec", "{", "\\pntxta", "text .", "}"}));
+}
+
+// RTF without the groups that start with `destination` ("{\\*\\pn", ...),
+// nested groups and all.
+std::string WithoutGroups(std::string rtf, const std::string& destination) {
+  for (size_t start = rtf.find(destination); start != std::string::npos;
+       start = rtf.find(destination, start)) {
+    size_t end = start;
+    int depth = 0;
+    do {
+      if (rtf[end] == '\\') {
+        ++end;
+      } else if (rtf[end] == '{') {
+        ++depth;
+      } else if (rtf[end] == '}') {
+        --depth;
+      }
+      ++end;
+    } while (depth > 0 && end < rtf.size());
+    rtf.erase(start, end - start);
+  }
+  return rtf;
+}
+
+// Lists are written twice: as a rich-edit control's numbering and as word
+// processors' list tables. A reader that knows only one of them numbers
+// every list as the document does: each list from one, its kind of number,
+// its level.
+TEST(RtfWriter, ListsReadTheSameFromEitherForm) {
+  QTextDocument document;
+  document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+  QTextCursor cursor(&document);
+  cursor.createList(QTextListFormat::ListDecimal);
+  cursor.insertText(QStringLiteral("one"));
+  cursor.insertBlock();
+  cursor.insertText(QStringLiteral("two"));
+  QTextListFormat nested;
+  nested.setStyle(QTextListFormat::ListLowerAlpha);
+  nested.setIndent(2);
+  nested.setNumberSuffix(QStringLiteral(")"));
+  cursor.insertBlock();
+  cursor.createList(nested);
+  cursor.insertText(QStringLiteral("two a"));
+  cursor.insertBlock(QTextBlockFormat());
+  cursor.insertText(QStringLiteral("between"));
+  cursor.insertBlock();
+  cursor.createList(QTextListFormat::ListDecimal);
+  cursor.insertText(QStringLiteral("again one"));
+  cursor.insertBlock(QTextBlockFormat());
+  cursor.createList(QTextListFormat::ListUpperRoman);
+  cursor.insertText(QStringLiteral("roman one"));
+  cursor.insertBlock();
+  cursor.insertText(QStringLiteral("roman two"));
+  cursor.insertBlock(QTextBlockFormat());
+  cursor.createList(QTextListFormat::ListDisc);
+  cursor.insertText(QStringLiteral("bullet"));
+  const std::vector<std::string> shown = rtf_test::SummaryOf(document);
+  ASSERT_EQ(shown[2], "left list lower-alpha/2 #1: \"two a\"{Arial 10}");
+  ASSERT_EQ(shown[4], "left list decimal/1 #1: \"again one\"{Arial 10}");
+
+  const std::string rtf = WriteRtf(document).toStdString();
+  const std::string list_tables_only = WithoutGroups(WithoutGroups(rtf, "{\\*\\pn"), "{\\pntext");
+  // A reader without list tables ignores the paragraphs' \ls and \ilvl too.
+  const std::string numbering_only = std::regex_replace(
+      WithoutGroups(WithoutGroups(rtf, "{\\*\\listtable"), "{\\*\\listoverridetable"),
+      std::regex("\\\\(ls|ilvl)[0-9]+ ?"), "");
+  ASSERT_EQ(list_tables_only.find("\\pn"), std::string::npos);
+  ASSERT_EQ(numbering_only.find("\\list"), std::string::npos);
+  for (const std::string& form : {list_tables_only, numbering_only, rtf}) {
+    QTextDocument read;
+    read.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+    ReadRtf(QByteArray::fromStdString(form), read);
+    EXPECT_EQ(rtf_test::SummaryOf(read), shown) << form;
+  }
+  EXPECT_TRUE(ContainsSequence(TokensOf(rtf), {"\\li720", "\\ls3", "\\ilvl0"}));
 }
 
 struct TEscapeCase {
