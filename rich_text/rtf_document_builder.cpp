@@ -71,10 +71,7 @@ void TRtfDocumentBuilder::FormatParagraph(const TRtfParagraphStyle& style) {
     if (list != nullptr) {
       list->add(cursor_.block());
     } else {
-      QTextListFormat format;
-      format.setStyle(style.list_style);
-      format.setIndent(style.list_level);
-      list = cursor_.createList(format);
+      list = cursor_.createList(lists_.NewListFormat(style));
     }
   }
   lists_.Joined(style, list);

@@ -32,10 +32,10 @@ constexpr TRtfKeywordEntry kEntries[] = {
     {"aftnsepc", K::kSkipDestination},
     {"aftncn", K::kSkipDestination},
     {"pntext", K::kSkipDestination},
-    {"pntxta", K::kSkipDestination},
-    {"pntxtb", K::kSkipDestination},
+    {"pntxta", K::kNumberingAfter},
+    {"pntxtb", K::kNumberingBefore},
     {"listtext", K::kSkipDestination},
-    {"leveltext", K::kSkipDestination},
+    {"leveltext", K::kLevelText},
     {"levelnumbers", K::kSkipDestination},
     {"listname", K::kSkipDestination},
     {"fldinst", K::kSkipDestination},
@@ -187,6 +187,9 @@ bool IsDestination(TRtfKeyword keyword) {
     case K::kListTable:
     case K::kListOverrideTable:
     case K::kNumbering:
+    case K::kLevelText:
+    case K::kNumberingBefore:
+    case K::kNumberingAfter:
       return true;
     default:
       return false;

@@ -16,7 +16,10 @@ enum class TRtfKeyword {
   kColorTable,
   kListTable,
   kListOverrideTable,
-  kNumbering,  // \pn: a rich-edit control's paragraph numbering
+  kNumbering,        // \pn: a rich-edit control's paragraph numbering
+  kLevelText,        // \leveltext: the text of a list level's number
+  kNumberingBefore,  // \pntxtb, \pntxta: the text before and after a number
+  kNumberingAfter,
 
   // The document.
   kAnsi,

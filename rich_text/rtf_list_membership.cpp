@@ -1,5 +1,7 @@
 #include "rich_text/rtf_list_membership.h"
 
+#include "rich_text/rtf_list_style.h"
+
 namespace ombrel {
 
 QTextList* TRtfListMembership::ListToContinue(const TRtfParagraphStyle& style) {
@@ -31,9 +33,42 @@ void TRtfListMembership::Joined(const TRtfParagraphStyle& style, QTextList* list
   if (list == nullptr) return;
   if (style.list_number != 0) {
     word_processor_lists_[{style.list_number, style.list_level}] = list;
+    auto deeper = word_processor_lists_.upper_bound({style.list_number, style.list_level});
+    while (deeper != word_processor_lists_.end() && deeper->first.first == style.list_number)
+      deeper = word_processor_lists_.erase(deeper);
   } else {
     lists_by_count_[{style.list_style, style.list_level, list->count()}].emplace_back(list);
   }
+}
+
+QTextListFormat TRtfListMembership::NewListFormat(const TRtfParagraphStyle& style) const {
+  QTextListFormat format;
+  format.setStyle(style.list_style);
+  format.setIndent(style.list_level);
+  if (style.list_label.isEmpty()) return format;
+  // The label's own number splits it into the text before and after; the
+  // numbers of other levels before it are those levels' current numbers.
+  const QChar own(static_cast<char16_t>(style.list_level - 1));
+  const qsizetype own_at = style.list_label.lastIndexOf(own);
+  QString prefix;
+  for (QChar c : style.list_label.left(own_at < 0 ? 0 : own_at)) {
+    if (c.unicode() >= kMaxListLevel) {
+      prefix += c;
+      continue;
+    }
+    auto found = word_processor_lists_.find({style.list_number, c.unicode() + 1});
+    const bool known = found != word_processor_lists_.end() && !found->second.isNull();
+    prefix += ListNumberText(known ? found->second->format().style() : QTextListFormat::ListDecimal,
+                             known ? found->second->count() : 1);
+  }
+  QString suffix;
+  for (QChar c : style.list_label.mid(own_at + 1)) {
+    if (c.unicode() >= kMaxListLevel) suffix += c;
+  }
+  // The toolkit's own label is the number and a full stop.
+  if (!prefix.isEmpty()) format.setNumberPrefix(prefix);
+  if (suffix != QStringLiteral(".")) format.setNumberSuffix(suffix);
+  return format;
 }
 
 QTextList* TRtfListMembership::LatestListWithCount(const TRtfParagraphStyle& style, int count) {

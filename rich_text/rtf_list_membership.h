@@ -1,8 +1,9 @@
 // Decides which list a list paragraph read from RTF joins.
 //
 // A word processor's list (\lsN) at each level is one list wherever its
-// paragraphs are. A rich-edit list goes on while paragraphs of the same kind
-// follow each other; a paragraph whose numbering says where it starts
+// paragraphs are, until a paragraph of a level above it: the levels below
+// then start again, as word processors number them. A rich-edit list goes on while paragraphs of
+// the same kind follow each other; a paragraph whose numbering says where it starts
 // (\pnstartN, which the writer gives every list paragraph) joins the latest
 // list of its kind that has N-1 items, so that a list interrupted by other
 // paragraphs goes on counting, and starts a new list otherwise.
@@ -29,6 +30,10 @@ class TRtfListMembership {
   QTextList* ListToContinue(const TRtfParagraphStyle& style);
   // Records that the paragraph was added to `list` (null for a paragraph in no list).
   void Joined(const TRtfParagraphStyle& style, QTextList* list);
+  // The format of a new list for the paragraph: its kind, level and, for a
+  // word processor's list, the text around its number, where the numbers
+  // of the levels above stand as they are now.
+  QTextListFormat NewListFormat(const TRtfParagraphStyle& style) const;
 
  private:
   static constexpr int kMaxItems = 1000;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace ombrel {
 namespace {
@@ -42,6 +43,34 @@ std::string_view PnWordOfListStyle(QTextListFormat::Style style) {
 bool IsBulletStyle(QTextListFormat::Style style) {
   return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
          style == QTextListFormat::ListSquare;
+}
+
+QString ListNumberText(QTextListFormat::Style style, int number) {
+  switch (style) {
+    case QTextListFormat::ListLowerAlpha:
+    case QTextListFormat::ListUpperAlpha: {
+      // a to z, then aa to zz, as the toolkit counts.
+      QString letters;
+      for (int n = std::max(1, number); n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'a' + (n - 1) % 26));
+      return style == QTextListFormat::ListUpperAlpha ? letters.toUpper() : letters;
+    }
+    case QTextListFormat::ListLowerRoman:
+    case QTextListFormat::ListUpperRoman: {
+      if (number < 1 || number > 3999) return QString::number(number);
+      static constexpr std::pair<int, const char*> kNumerals[] = {
+          {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+          {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+      QString roman;
+      for (const auto& [value, numeral] : kNumerals) {
+        for (; number >= value; number -= value)
+          roman += QLatin1String(numeral);
+      }
+      return style == QTextListFormat::ListUpperRoman ? roman.toUpper() : roman;
+    }
+    default:
+      return QString::number(number);
+  }
 }
 
 int LevelNumberingOfListStyle(QTextListFormat::Style style) {

@@ -4,6 +4,7 @@
 // processors (\levelnfcN).
 #pragma once
 
+#include <QString>
 #include <QTextListFormat>
 #include <string_view>
 
@@ -20,6 +21,9 @@ bool IsBulletStyle(QTextListFormat::Style style);
 // 255 no number at all (ListStyleUndefined), the number formats without an
 // equal here are read as decimal numbers.
 QTextListFormat::Style ListStyleOfLevelNumbering(int number_format);
+// How a list of `style` writes `number` (from 1): "12", "l", "XII".
+QString ListNumberText(QTextListFormat::Style style, int number);
+
 // The number format (\levelnfcN) of a list style: 23 for every bullet.
 int LevelNumberingOfListStyle(QTextListFormat::Style style);
 

@@ -12,13 +12,20 @@ void TRtfListTable::BeginList() {
 }
 
 void TRtfListTable::BeginLevel() {
-  level_ignored_ = lists_.empty() || lists_.back().level_formats.size() >= kMaxLevels;
-  if (!level_ignored_) lists_.back().level_formats.push_back(0);
+  level_ignored_ = lists_.empty() || lists_.back().levels.size() >= kMaxLevels;
+  if (!level_ignored_) lists_.back().levels.emplace_back();
 }
 
 void TRtfListTable::SetLevelNumbering(int number_format) {
-  if (level_ignored_ || lists_.empty() || lists_.back().level_formats.empty()) return;
-  lists_.back().level_formats.back() = number_format;
+  if (level_ignored_ || lists_.empty() || lists_.back().levels.empty()) return;
+  lists_.back().levels.back().number_format = number_format;
+}
+
+void TRtfListTable::AppendLevelText(const QString& text) {
+  if (level_ignored_ || lists_.empty() || lists_.back().levels.empty()) return;
+  QString& level_text = lists_.back().levels.back().text;
+  // The length comes first, then at most that many characters: 255.
+  if (level_text.size() < kMaxLevelText) level_text += text.left(kMaxLevelText - level_text.size());
 }
 
 void TRtfListTable::SetListId(int list_id) {
@@ -48,16 +55,33 @@ void TRtfListTable::EndOverride() {
   in_override_ = false;
 }
 
-QTextListFormat::Style TRtfListTable::StyleOf(int ls_number, int level) const {
+const TRtfListTable::TLevel* TRtfListTable::Level(int ls_number, int level) const {
   auto override_found = list_of_ls_.find(ls_number);
-  if (override_found == list_of_ls_.end()) return QTextListFormat::ListDisc;
+  if (override_found == list_of_ls_.end()) return nullptr;
   auto list_found = list_index_.find(override_found->second);
-  if (list_found == list_index_.end()) return QTextListFormat::ListDisc;
+  if (list_found == list_index_.end()) return nullptr;
   const TList& list = lists_[list_found->second];
-  if (list.level_formats.empty()) return QTextListFormat::ListDisc;
-  const size_t index =
-      level < 0 ? 0 : std::min(static_cast<size_t>(level), list.level_formats.size() - 1);
-  return ListStyleOfLevelNumbering(list.level_formats[index]);
+  if (list.levels.empty()) return nullptr;
+  const size_t index = level < 0 ? 0 : std::min(static_cast<size_t>(level), list.levels.size() - 1);
+  return &list.levels[index];
+}
+
+QTextListFormat::Style TRtfListTable::StyleOf(int ls_number, int level) const {
+  const TLevel* found = Level(ls_number, level);
+  return found != nullptr ? ListStyleOfLevelNumbering(found->number_format)
+                          : QTextListFormat::ListDisc;
+}
+
+QString TRtfListTable::LabelOf(int ls_number, int level) const {
+  const TLevel* found = Level(ls_number, level);
+  if (found == nullptr || found->text.isEmpty()) return {};
+  // The first character gives the length; a text shorter than it says, or
+  // one that runs on past it, keeps what it has up to its ';'.
+  const int length = found->text.at(0).unicode();
+  QString label = found->text.mid(1, length);
+  const qsizetype end = label.indexOf(QLatin1Char(';'));
+  if (label.size() < length && end >= 0) label.truncate(end);
+  return label;
 }
 
 }  // namespace ombrel

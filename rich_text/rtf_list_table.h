@@ -4,6 +4,7 @@
 // \listidN...\lsM}}) the number \lsM by which paragraphs name a list.
 #pragma once
 
+#include <QString>
 #include <QTextListFormat>
 #include <map>
 #include <vector>
@@ -15,6 +16,8 @@ class TRtfListTable {
   void BeginList();
   void BeginLevel();
   void SetLevelNumbering(int number_format);
+  // Text of the level's \leveltext group, as it comes.
+  void AppendLevelText(const QString& text);
   void SetListId(int list_id);
 
   void BeginOverride();
@@ -26,12 +29,22 @@ class TRtfListTable {
   // The style of level `level` (from 0) of the list that paragraphs name
   // \ls`ls_number`: a bullet when the tables do not say.
   QTextListFormat::Style StyleOf(int ls_number, int level) const;
+  // The text of the number of that level: the level text's characters,
+  // each level's number standing as the character of its index (U+0000 to
+  // U+0008), as in "\x00.\x01)" for "1.2)"; empty when the tables do not say.
+  QString LabelOf(int ls_number, int level) const;
 
  private:
+  struct TLevel {
+    int number_format = 0;  // \levelnfc
+    QString text;           // \leveltext: its length as its first character, then the text
+  };
   struct TList {
     int id = 0;
-    std::vector<int> level_formats;  // \levelnfc of each \listlevel, in order
+    std::vector<TLevel> levels;  // each \listlevel, in order
   };
+
+  const TLevel* Level(int ls_number, int level) const;
   struct TOverride {
     int list_id = 0;
     int ls_number = 0;
@@ -39,6 +52,7 @@ class TRtfListTable {
 
   // A list has at most nine levels; further \listlevel groups are ignored.
   static constexpr size_t kMaxLevels = 9;
+  static constexpr qsizetype kMaxLevelText = 256;
 
   std::vector<TList> lists_;
   bool level_ignored_ = false;

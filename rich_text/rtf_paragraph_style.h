@@ -4,6 +4,7 @@
 // to the inch, 15 twips each.
 #pragma once
 
+#include <QString>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextListFormat>
@@ -46,6 +47,10 @@ struct TRtfParagraphStyle {
   // The number of a rich-edit list's paragraph when its numbering gives it
   // (\pnstartN); 0 when it does not.
   int list_start = 0;
+  // The text of a word processor's list number, each level's number
+  // standing as the character of its index (TRtfListTable::LabelOf); empty
+  // for the toolkit's (the number and a full stop).
+  QString list_label;
   std::vector<TRtfTabStop> tab_stops;  // in the order given
 
   bool IsListItem() const { return list_style != QTextListFormat::ListStyleUndefined; }

@@ -33,6 +33,8 @@ constexpr int kMinHalfPoints = 2;
 constexpr int kMaxHalfPoints = 3276;
 constexpr int kMaxUnicodeSkip = 32;
 constexpr int kMaxListStart = 32767;
+// The text before or after a number is a few characters.
+constexpr qsizetype kMaxNumberingText = 32;
 // Word processors allow a few tens of tab stops in a paragraph.
 constexpr size_t kMaxTabStops = 64;
 
@@ -44,7 +46,10 @@ enum class TDestination {
   kColorTable,
   kListTable,
   kListOverrideTable,
+  kLevelText,  // a list level's \leveltext, inside the list table
   kNumbering,
+  kNumberingBefore,  // the text before or after the number, inside {\*\pn...}
+  kNumberingAfter,
 };
 
 struct TGroupState {
@@ -175,11 +180,23 @@ void TRtfReader::OnText(std::string_view bytes) {
   switch (State().destination) {
     case TDestination::kText:
     case TDestination::kFontTable:
+    case TDestination::kNumberingBefore:
+    case TDestination::kNumberingAfter:
       pending_bytes_.append(bytes);
       break;
     case TDestination::kColorTable:
       for (char c : bytes) {
         if (c == ';') colors_.EndEntry();
+      }
+      break;
+    case TDestination::kLevelText:
+      // Bytes below a blank stand for the levels' numbers (and the length
+      // that comes first); the others are text in the document's code page.
+      for (char c : bytes) {
+        const auto byte = static_cast<uint8_t>(c);
+        lists_.AppendLevelText(byte < 0x20
+                                   ? QString(QChar(byte))
+                                   : decoders_.Decode(ansi_code_page_, QByteArrayView(&c, 1)));
       }
       break;
     default:
@@ -202,6 +219,12 @@ void TRtfReader::AppendText(const QString& text) {
     builder_.AppendText(text, RunStyleOfState(state.chars, Tables()));
   } else if (state.destination == TDestination::kFontTable) {
     fonts_.AppendName(text);
+  } else if (state.destination == TDestination::kLevelText) {
+    lists_.AppendLevelText(text);
+  } else if (state.destination == TDestination::kNumberingBefore) {
+    State().paragraph.numbering.before += text.left(kMaxNumberingText);
+  } else if (state.destination == TDestination::kNumberingAfter) {
+    State().paragraph.numbering.after += text.left(kMaxNumberingText);
   }
 }
 
@@ -244,6 +267,13 @@ void TRtfReader::OnGroupClose() {
       // The numbering group describes the paragraph it stands in.
       if (State().destination == TDestination::kText) {
         State().paragraph.numbering = closed.paragraph.numbering;
+      }
+      break;
+    case TDestination::kNumberingBefore:
+    case TDestination::kNumberingAfter:
+      if (State().destination == TDestination::kNumbering) {
+        State().paragraph.numbering.before = closed.paragraph.numbering.before;
+        State().paragraph.numbering.after = closed.paragraph.numbering.after;
       }
       break;
     default:
@@ -343,6 +373,20 @@ bool TRtfReader::OnDestinationWord(TRtfKeyword keyword) {
       return true;
     case TRtfKeyword::kListOverrideTable:
       state.destination = TDestination::kListOverrideTable;
+      return true;
+    case TRtfKeyword::kNumberingBefore:
+    case TRtfKeyword::kNumberingAfter:
+      if (state.destination != TDestination::kNumbering) {
+        state.destination = TDestination::kSkip;
+      } else {
+        state.destination = keyword == TRtfKeyword::kNumberingBefore
+                                ? TDestination::kNumberingBefore
+                                : TDestination::kNumberingAfter;
+      }
+      return true;
+    case TRtfKeyword::kLevelText:
+      state.destination = state.destination == TDestination::kListTable ? TDestination::kLevelText
+                                                                        : TDestination::kSkip;
       return true;
     case TRtfKeyword::kNumbering:
       state.destination = TDestination::kNumbering;

@@ -8,8 +8,10 @@
 // background (\highlightN, \cbN, \chcbpatN), hidden text (dropped),
 // paragraph alignment (\qj stays justified), indents and spacing, tab stops
 // (\txN with \tqr, \tqc, \tqdec) and the default tab distance (\deftabN),
-// bullets and numbers both as a rich-edit control writes them ({\*\pn...})
-// and as word processors do (\lsN with their list table), tabs, line breaks
+// bullets and numbers both as a rich-edit control writes them ({\*\pn...}
+// with the text around the number) and as word processors do (\lsN\ilvlN
+// with their list table: each level's kind of number and \leveltext, the
+// numbers of the levels above included), tabs, line breaks
 // (\line) and paragraphs (\par; the breaks of sections, pages and table rows
 // read as paragraph ends, table cells as tabs), \'hh in the code page of the
 // document or of the font, and \uN with its fallback skipped (\ucN).

@@ -4,6 +4,7 @@
 
 #include "rich_text/rtf_color_table.h"
 #include "rich_text/rtf_font_table.h"
+#include "rich_text/rtf_list_style.h"
 #include "rich_text/rtf_list_table.h"
 
 namespace ombrel {
@@ -40,17 +41,26 @@ TRtfParagraphStyle ParagraphStyleOfState(const TRtfParagraphState& state,
     style.list_style = tables.lists.StyleOf(state.list_number, state.list_level);
     style.list_level = state.list_level + 1;
     style.list_number = state.list_number;
+    if (!IsBulletStyle(style.list_style)) {
+      style.list_label = tables.lists.LabelOf(state.list_number, state.list_level);
+    }
   } else {
     style.list_style = NumberingStyle(state.numbering);
     if (state.numbering.own) style.list_start = state.numbering.start;
     // A rich-edit list's level shows only in its indent.
     style.list_level =
         std::clamp((style.left_twips + kListIndentTwips / 2) / kListIndentTwips, 1, kMaxListLevel);
+    const bool has_label = !state.numbering.before.isEmpty() || !state.numbering.after.isEmpty();
+    if (has_label && !IsBulletStyle(style.list_style)) {
+      style.list_label = state.numbering.before +
+                         QChar(static_cast<char16_t>(style.list_level - 1)) + state.numbering.after;
+    }
   }
   if (!style.IsListItem()) {
     style.list_level = 0;
     style.list_number = 0;
     style.list_start = 0;
+    style.list_label.clear();
   }
   return style;
 }

@@ -36,6 +36,8 @@ struct TRtfNumberingState {
   // inherit the numbering do not inherit its start.
   bool own = false;
   QTextListFormat::Style numbering = QTextListFormat::ListStyleUndefined;  // \pndec...
+  QString before;                                                          // {\pntxtb...}
+  QString after;                                                           // {\pntxta...}
 };
 
 struct TRtfParagraphState {

@@ -251,6 +251,12 @@ void TRtfWriter::WriteNumbering(const QTextBlock& block, const TRtfParagraphStyl
       out_.Text(suffix);
       out_.CloseGroup();
     }
+    if (!list_format.numberPrefix().isEmpty()) {
+      out_.OpenGroup();
+      out_.Word("pntxtb");
+      out_.Text(list_format.numberPrefix());
+      out_.CloseGroup();
+    }
   }
   out_.CloseGroup();
 }

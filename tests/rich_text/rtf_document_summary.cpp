@@ -70,6 +70,11 @@ std::string ParagraphOf(const QTextBlock& block) {
   if (const QTextList* list = block.textList()) {
     out << " list " << ListName(list->format().style()) << '/' << list->format().indent() << " #"
         << list->itemNumber(block) + 1;
+    // A label of its own (not the number and a full stop) as it shows.
+    if (list->format().hasProperty(QTextFormat::ListNumberPrefix) ||
+        list->format().hasProperty(QTextFormat::ListNumberSuffix)) {
+      out << " \"" << list->itemText(block).toStdString() << '"';
+    }
   }
   return out.str();
 }

@@ -19,7 +19,8 @@ namespace ombrel::rtf_test {
 std::vector<std::string> SummaryOf(const QTextDocument& document);
 
 // What a paragraph is: its alignment and, for a list item, "list
-// kind/level #number" ("centre", "left list disc/1 #2").
+// kind/level #number" and a label of its own ("centre", "left list disc/1 #2",
+// "left list decimal/2 #1 \"3.1)\"").
 std::string ParagraphOf(const QTextBlock& block);
 
 // How a run looks: "Arial 10 b i u s sup #ff0000 on #ffff00" (family, size

@@ -109,6 +109,26 @@ const std::vector<TRoundTripCase>& RoundTripCases() {
        {"left list decimal/1 #1: \"one\"{Arial 10}", "left list decimal/1 #2: \"two\"{Arial 10}",
         "left list lower-roman/2 #1: \"sub\"{Arial 10}", "left: \"note\"{Arial 10}",
         "left list decimal/1 #3: \"three\"{Arial 10}"}},
+      // Labels of word processors' lists: the text around the number, the
+      // numbers of the levels above ("2.1."), and each level counting again
+      // under each item above it.
+      {"WordProcessorListLabels",
+       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\*\\listtable{\\list\\listtemplateid7"
+       "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\leveltemplateid9\\'02\\'00);}"
+       "{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'04\\'00.\\'01.;"
+       "}"
+       "{\\levelnumbers\\'01\\'03;}}{\\listlevel\\levelnfc4{\\leveltext\\'03(\\'02);}}\\listid42}}"
+       "{\\*\\listoverridetable{\\listoverride\\listid42\\listoverridecount0\\ls1}}"
+       "\\pard\\ls1\\ilvl0"
+       "\\f0\\fs20 one\\par two\\par\\pard\\ls1\\ilvl1 two one\\par two two\\par\\pard\\ls1\\ilvl2 "
+       "letter\\par\\pard\\ls1\\ilvl0 three\\par\\pard\\ls1\\ilvl1 three one\\par}",
+       {"left list decimal/1 #1 \"1)\": \"one\"{Arial 10}",
+        "left list decimal/1 #2 \"2)\": \"two\"{Arial 10}",
+        "left list decimal/2 #1 \"2.1.\": \"two one\"{Arial 10}",
+        "left list decimal/2 #2 \"2.2.\": \"two two\"{Arial 10}",
+        "left list lower-alpha/3 #1 \"(a)\": \"letter\"{Arial 10}",
+        "left list decimal/1 #3 \"3)\": \"three\"{Arial 10}",
+        "left list decimal/2 #1 \"3.1.\": \"three one\"{Arial 10}"}},
       {"TabsAndLineBreaks",
        RichEdit("\\pard\\f0\\fs20 a\\tab b\\line c\\par d\\par"),
        {"left: \"a\\tb\\nc\"{Arial 10}", "left: \"d\"{Arial 10}"}},

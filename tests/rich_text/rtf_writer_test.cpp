@@ -181,7 +181,7 @@ TEST(RtfWriter, ListsReadTheSameFromEitherForm) {
   cursor.createList(QTextListFormat::ListDisc);
   cursor.insertText(QStringLiteral("bullet"));
   const std::vector<std::string> shown = rtf_test::SummaryOf(document);
-  ASSERT_EQ(shown[2], "left list lower-alpha/2 #1: \"two a\"{Arial 10}");
+  ASSERT_EQ(shown[2], "left list lower-alpha/2 #1 \"a)\": \"two a\"{Arial 10}");
   ASSERT_EQ(shown[4], "left list decimal/1 #1: \"again one\"{Arial 10}");
 
   const std::string rtf = WriteRtf(document).toStdString();
