@@ -87,6 +87,7 @@ class PasteTest : public TPrintTest {
       QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
       in_editor = Shown(*box->document());
       text = box->document()->toPlainText();
+      SaveScreenshot(editor, QStringLiteral("paste-") + QString::fromStdString(what));
       Click(editor.BitBtn1());
     });
     ASSERT_FALSE(text.isEmpty()) << what;
