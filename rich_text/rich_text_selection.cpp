@@ -6,6 +6,8 @@
 #include <QTextEdit>
 #include <QTextList>
 
+#include "rich_text/rtf_run_style.h"
+
 namespace ombrel {
 namespace {
 
@@ -15,10 +17,10 @@ QString FamilyOf(const QTextCharFormat& format, const QFont& base) {
   return base.family();
 }
 
+// The size the text shows, as it is stored: its own, the document's, or
+// steps up or down from the document's (a pasted heading's).
 int PointSizeOf(const QTextCharFormat& format, const QFont& base) {
-  double size = format.fontPointSize();
-  if (size <= 0) size = base.pointSizeF();
-  return qRound(size);
+  return qRound(RunStyleOf(format, base).half_points / 2.0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
+#include <QToolButton>
 #include <memory>
 #include <sstream>
 
@@ -141,6 +143,27 @@ TEST_F(PasteTest, PlainTextIsStoredAsItShows) {
   auto* mime = new QMimeData;
   mime->setText(QStringLiteral("Plain pasted text\twith a tab\nand a second line"));
   PasteAndCheck(mime, "plain");
+}
+
+// The size list shows the size pasted text shows, a heading's too.
+TEST_F(PasteTest, TheToolbarShowsThePastedSize) {
+  WithEditor([&](Teditform& editor) {
+    TDBRichEdit* box = editor.richedit1();
+    box->setFocus();
+    box->selectAll();
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<h1>Pasted heading</h1><p>body text</p>"));
+    QApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Right);
+    EXPECT_EQ(editor.fontsizecb()->currentText(), QStringLiteral("20"));
+    EXPECT_TRUE(editor.boldbtn()->isChecked());
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Left);
+    EXPECT_EQ(editor.fontsizecb()->currentText(), QStringLiteral("10"));
+    Click(editor.BitBtn2());
+  });
 }
 
 // A bulleted list ended with Backspace leaves the paragraph indented as
