@@ -119,6 +119,8 @@ constexpr TRtfKeywordEntry kEntries[] = {
     {"super", K::kSuperscript},
     {"sub", K::kSubscript},
     {"nosupersub", K::kNoSuperSub},
+    {"up", K::kRaise},
+    {"dn", K::kLower},
     {"v", K::kHidden},
 
     {"pard", K::kParagraphDefault},

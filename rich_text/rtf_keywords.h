@@ -60,6 +60,8 @@ enum class TRtfKeyword {
   kSuperscript,
   kSubscript,
   kNoSuperSub,
+  kRaise,  // \upN, \dnN: raised or lowered by N half points; 0 is the baseline
+  kLower,
   kHidden,
 
   // Paragraph formatting.

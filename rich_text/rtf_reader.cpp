@@ -590,6 +590,16 @@ void TRtfReader::OnCharacterWord(const TRtfToken& token, TRtfKeyword keyword) {
     case TRtfKeyword::kNoSuperSub:
       chars.style.vertical = TRtfVerticalPosition::kBaseline;
       break;
+    // Word processors write their super- and subscripts as text raised or
+    // lowered; the distance is not kept.
+    case TRtfKeyword::kRaise:
+      chars.style.vertical =
+          SwitchValue(token) ? TRtfVerticalPosition::kSuperscript : TRtfVerticalPosition::kBaseline;
+      break;
+    case TRtfKeyword::kLower:
+      chars.style.vertical =
+          SwitchValue(token) ? TRtfVerticalPosition::kSubscript : TRtfVerticalPosition::kBaseline;
+      break;
     default:
       break;
   }

@@ -3,7 +3,8 @@
 //
 // What is read: the font table (names, families, character sets), the colour
 // table, sizes (\fsN, in half points), bold, italic, underline (every kind of
-// underline reads as a plain one), strike-through, super- and subscript,
+// underline reads as a plain one), strike-through, super- and subscript
+// (also as raised and lowered text, \upN and \dnN),
 // text colour (\cfN; an entry without colour is the automatic colour) and
 // background (\highlightN, \cbN, \chcbpatN), hidden text (dropped),
 // paragraph alignment (\qj stays justified), indents and spacing, tab stops

@@ -69,6 +69,12 @@ const std::vector<TRoundTripCase>& RoundTripCases() {
                 "\\nosupersub O\\par"),
        {"left: \"gone\"{Arial 10 s} \" x\"{Arial 10} \"2\"{Arial 10 sup} \" H\"{Arial 10} "
         "\"2\"{Arial 10 sub} \"O\"{Arial 10}"}},
+      // Word processors raise and lower text by half points (\upN, \dnN).
+      {"RaisedAndLoweredText",
+       RichEdit("\\pard\\f0\\fs20 H{\\*\\updnprop8000}\\dn2 2\\dn0 O x\\up7 2\\up0  e\\up "
+                "x\\par"),
+       {"left: \"H\"{Arial 10} \"2\"{Arial 10 sub} \"O x\"{Arial 10} \"2\"{Arial 10 sup} "
+        "\" e\"{Arial 10} \"x\"{Arial 10 sup}"}},
       {"ColoursFromTheColourTable",
        RichEdit("\\pard\\f0\\fs20\\cf1 red \\cf2 green \\cf0 auto \\cf3\\highlight2 blue on "
                 "green\\highlight0\\cf0\\par"),
