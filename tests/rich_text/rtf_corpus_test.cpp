@@ -102,6 +102,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "left list disc/1 #1 tab 47.2667"},
         TCorpusCase{"libreoffice/bullets.rtf", u"Third bullet item", "Arial 10",
                     "left list disc/1 #3 after 9.33333 tab 47.2667"},
+        TCorpusCase{"libreoffice/half_point_sizes.rtf", u"ten and a half", "Arial 10.5",
+                    "left after 9.33333"},
+        TCorpusCase{"libreoffice/half_point_sizes.rtf", u"seven", "Arial 7", "left after 9.33333"},
+        TCorpusCase{"libreoffice/justified.rtf", u"which is what justified means", "Arial 10",
+                    "justify after 9.33333"},
+        TCorpusCase{"libreoffice/nested_bullets.rtf", u"inner bullet", "Arial 10",
+                    "left list disc/2 #1 tab 94.5333"},
+        TCorpusCase{"libreoffice/nested_bullets.rtf", u"outer again", "Arial 10",
+                    "left list disc/1 #2 after 9.33333 tab 47.2667"},
+        // Super- and subscripts, which the word processor writes as raised
+        // and lowered text, and strike-through.
+        TCorpusCase{"libreoffice/strike_super_sub.rtf", u"O and x", "Arial 10",
+                    "left after 9.33333"},
+        TCorpusCase{"libreoffice/strike_super_sub.rtf", u"struck", "Arial 10 s",
+                    "left after 9.33333"},
+        // Line breaks within a paragraph.
+        TCorpusCase{"libreoffice/line_breaks.rtf", u"first line\u2028second line\u2028third line",
+                    "Arial 10", "left after 9.33333"},
         // Backgrounds, as the word processor writes them (\chcbpat), and a
         // transparent one, which it drops.
         TCorpusCase{"libreoffice/backgrounds.rtf", u"white on navy", "Arial 10 #ffffff on #000080",
