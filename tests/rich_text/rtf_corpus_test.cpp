@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "left list disc/1 #2 after 9.33333 tab 47.2667"},
         // Super- and subscripts, which the word processor writes as raised
         // and lowered text, and strike-through.
+        TCorpusCase{"libreoffice/strike_super_sub.rtf", u"2", "Arial 10 sub", "left after 9.33333"},
         TCorpusCase{"libreoffice/strike_super_sub.rtf", u"O and x", "Arial 10",
                     "left after 9.33333"},
         TCorpusCase{"libreoffice/strike_super_sub.rtf", u"struck", "Arial 10 s",
