@@ -10,9 +10,10 @@ namespace ombrel {
 namespace {
 
 constexpr char16_t kBullet = 0x2022;
+constexpr qsizetype kMaxLabelText = 100;
 
-// A list's number at every level of its \list: the toolkit numbers each
-// list by itself, so the number of a level is all its text shows.
+// One level of a list's \list. The toolkit numbers each list by itself, so
+// a level's label is its own number with the list's text around it.
 void WriteLevel(TRtfOutput& out, const QTextListFormat& format, int level) {
   const bool bullet = IsBulletStyle(format.style());
   out.OpenGroup();
@@ -25,10 +26,12 @@ void WriteLevel(TRtfOutput& out, const QTextListFormat& format, int level) {
   out.Word("levelstartat", 1);
   // \leveltext: its length as its first character, then the text with the
   // level's number as the character \'0K; \levelnumbers: where that is.
-  const QString prefix = bullet ? QString() : format.numberPrefix();
-  const QString suffix = bullet                                              ? QString()
-                         : format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix()
-                                                                             : QStringLiteral(".");
+  // The length is one byte: the text around the number keeps what fits.
+  const QString prefix = bullet ? QString() : format.numberPrefix().left(kMaxLabelText);
+  const QString suffix = bullet ? QString()
+                         : format.hasProperty(QTextFormat::ListNumberSuffix)
+                             ? format.numberSuffix().left(kMaxLabelText)
+                             : QStringLiteral(".");
   out.OpenGroup();
   out.Word("leveltext");
   if (bullet) {
