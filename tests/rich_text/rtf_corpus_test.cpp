@@ -182,6 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
         // wrote it again.
         TCorpusCase{"libreoffice/written_by_ombrel.rtf", u"white on navy",
                     "Arial 10 #ffffff on #000080", "left"},
+        TCorpusCase{"libreoffice/written_by_ombrel.rtf", u"serif bold fourteen",
+                    "Times New Roman 14 b", "centre"},
+        TCorpusCase{"libreoffice/written_by_ombrel.rtf", u"italic red", "Arial 10 i #c80000",
+                    "right"},
+        TCorpusCase{"libreoffice/written_by_ombrel.rtf", u" underlined mono", "Courier New 10 u",
+                    "right"},
         TCorpusCase{"libreoffice/written_by_ombrel.rtf", u"bullet two", "Arial 10",
                     "left list disc/1 #2"},
         TCorpusCase{"libreoffice/written_by_ombrel.rtf", u"nested letter", "Arial 10",

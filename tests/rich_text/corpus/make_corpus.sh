@@ -3,14 +3,20 @@
 # reads. Each document in sources/ covers one feature:
 #   *.html  documents a word processor opens (its HTML import), saved by it as RTF;
 #   *.rtf   documents in RTF forms HTML cannot carry (tab stops, list labels),
-#           and one the program's own writer wrote (written_by_ombrel.rtf),
+#           and one the program's own writer writes (written_by_ombrel.rtf,
+#           made by write_corpus_document from the build folder given),
 #           opened by the word processor and saved by it as RTF again;
 #   *.md    documents pandoc writes as RTF.
 # The results go to libreoffice/ and pandoc/ and are kept with the sources,
 # so that the tests need neither program. Run it again after changing a
 # source (it needs soffice, as LibreOffice installs it, and pandoc).
+#
+#   tests/rich_text/corpus/make_corpus.sh [BUILD_DIR]
+#   (from the top folder; BUILD_DIR, build/test by default, has write_corpus_document built)
 set -euo pipefail
+build=$(realpath "${1:-build/test}")
 cd "$(dirname "$0")"
+QT_QPA_PLATFORM=offscreen "$build/tests/write_corpus_document" > sources/written_by_ombrel.rtf
 rm -rf libreoffice pandoc
 mkdir -p libreoffice pandoc
 profile=$(mktemp -d)
