@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "rich_text/rich_text_loader.h"
 #include "ui/error_display.h"
-#include "ui/rich_text_loader.h"
 #include "users/run_values.h"
 
 namespace ombrel {

@@ -1,11 +1,16 @@
 #include "data_controls/db_rich_edit.h"
 
+#include <QMimeData>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
 #include "engine/dataset/data_set.h"
 #include "engine/dataset/field.h"
 #include "engine/dataset/stream.h"
+#include "rich_text/rich_text_loader.h"
+#include "rich_text/rtf_reader.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
-#include "ui/rich_text_loader.h"
 
 namespace ombrel {
 
@@ -23,6 +28,41 @@ TDBRichEdit::TDBRichEdit(QWidget* parent) : QTextEdit(parent) {
     if (loading_ || isReadOnly()) return;
     if (link_.Edit()) link_.Modified();
   });
+}
+
+namespace {
+
+// The names word processors give Rich Text Format on the clipboard.
+const char* const kRtfMimeTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
+
+QByteArray RtfOf(const QMimeData* source) {
+  for (const char* type : kRtfMimeTypes) {
+    const QString name = QString::fromLatin1(type);
+    if (source->hasFormat(name)) {
+      QByteArray data = source->data(name);
+      if (LooksLikeRtf(data)) return data;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+bool TDBRichEdit::canInsertFromMimeData(const QMimeData* source) const {
+  return !RtfOf(source).isEmpty() || QTextEdit::canInsertFromMimeData(source);
+}
+
+void TDBRichEdit::insertFromMimeData(const QMimeData* source) {
+  const QByteArray rtf = acceptRichText() ? RtfOf(source) : QByteArray();
+  if (rtf.isEmpty()) {
+    QTextEdit::insertFromMimeData(source);
+    return;
+  }
+  QTextDocument pasted;
+  pasted.setDefaultFont(document()->defaultFont());
+  ReadRtf(rtf, pasted);
+  textCursor().insertFragment(QTextDocumentFragment(&pasted));
+  ensureCursorVisible();
 }
 
 TDBRichEdit::~TDBRichEdit() {

@@ -1,6 +1,6 @@
 // TDBRichEdit: a rich-text area bound to a BLOB field that holds a document
 // in Rich Text Format. It shows the current record's document; when it is
-// not read-only, what is typed goes back into the field as RTF.
+// not read-only, what is typed or pasted goes back into the field as RTF.
 #pragma once
 
 #include <QTextEdit>
@@ -23,6 +23,13 @@ class TDBRichEdit : public QTextEdit {
   void SetDataField(const QString& field_name);
   // The stored form of the document now shown.
   QByteArray StoredText() const;
+
+ protected:
+  // A paste that offers Rich Text Format (a word processor's) is read as
+  // the RTF reader reads a stored description, so that it shows as it will
+  // show when the record is opened again; other pastes are the toolkit's.
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
   void LoadField();

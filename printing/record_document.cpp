@@ -3,8 +3,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "rich_text/rtf_reader.h"
 #include "ui/field_text.h"
-#include "ui/rtf_reader.h"
 
 namespace ombrel {
 

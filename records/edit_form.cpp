@@ -17,10 +17,10 @@
 #include "data_controls/db_rich_edit.h"
 #include "engine/dataset/data_source.h"
 #include "engine/table/cairn_table.h"
+#include "rich_text/rich_text_selection.h"
 #include "ui/dialog_service.h"
 #include "ui/error_display.h"
 #include "ui/program_look.h"
-#include "ui/rich_text_selection.h"
 
 namespace ombrel {
 namespace {

@@ -5,7 +5,7 @@
 #include <QTextDocument>
 #include <memory>
 
-#include "ui/rtf_reader.h"
+#include "rich_text/rtf_reader.h"
 #include "ui/text_slices.h"
 
 namespace ombrel {

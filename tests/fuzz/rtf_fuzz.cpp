@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/rtf_reader.h"
-#include "ui/rtf_writer.h"
+#include "rich_text/rtf_reader.h"
+#include "rich_text/rtf_writer.h"
 
 namespace {
 

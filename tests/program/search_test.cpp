@@ -6,13 +6,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
 #include "engine/dataset/field.h"
 #include "records/search_form.h"
+#include "rich_text/rich_text_loader.h"
 #include "tests/program/program_fixture.h"
 #include "ui/engine_text.h"
 
@@ -164,6 +169,42 @@ TEST_F(SearchTest, AnEmptyLogHasNothingToFind) {
   OpenLog(QStringLiteral("Empty.dat"));
   Search(QStringLiteral("garden"), false);
   EXPECT_EQ(Dialogs().MessageTexts(), QStringList{QStringLiteral("Text not found.")});
+}
+
+// A description as the editor stores it, longer than a line of its RTF:
+// every word it shows is found in it.
+TEST_F(SearchTest, EveryWordADescriptionShowsIsFound) {
+  QTextDocument document;
+  document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+  QTextCursor cursor(&document);
+  cursor.insertText(
+      QStringLiteral("Notes for the spring market stall, with prices and the "
+                     "names of everyone who offered to help on Saturday morning"));
+  cursor.insertBlock();
+  cursor.createList(QTextListFormat::ListDisc);
+  cursor.insertText(QStringLiteral("First bullet item"));
+  cursor.insertBlock();
+  cursor.insertText(QStringLiteral("Second bullet item"));
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  cursor.insertBlock();
+  cursor.insertText(QStringLiteral("Third "), bold);
+  cursor.insertText(QStringLiteral("bullet item"));
+  std::vector<TLogRecord> records = Ideas(2);
+  records[1].description = QString::fromLatin1(StoredRichText(document));
+  MakeLog(QStringLiteral("Words"), records);
+  Main().FileListBox1()->Update();
+  OpenLog(QStringLiteral("Words.dat"));
+
+  const QStringList words = document.toPlainText().split(
+      QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+  for (const QString& word : words) {
+    Main().table1().First();
+    Search(word, false);
+    EXPECT_EQ(Title(), QStringLiteral("Idea 2")) << word.toStdString();
+    EXPECT_TRUE(Dialogs().Messages().empty()) << word.toStdString();
+    Dialogs().ClearRecords();
+  }
 }
 
 }  // namespace
