@@ -8,10 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <algorithm>
 
 #include "engine/dataset/field.h"
 #include "engine/dataset/stream.h"
 #include "engine/table/cairn_table.h"
+#include "rich_text/rich_text_loader.h"
 #include "ui/dialog_service.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
@@ -25,6 +28,16 @@ std::string AsciiUpper(std::string text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return text;
+}
+
+// Whether the text a stored description shows holds `wanted` (upper case
+// already when the search ignores case; ASCII letters only are folded).
+bool ShownTextHolds(const std::string& stored, const std::string& wanted, bool case_sensitive) {
+  QTextDocument document;
+  LoadRichOrPlainText(QByteArray::fromStdString(stored), document);
+  std::string shown = ToEngine(document.toPlainText());
+  if (!case_sensitive) shown = AsciiUpper(std::move(shown));
+  return shown.find(wanted) != std::string::npos;
 }
 
 // How often the progress line is brought up to date, and how often the
@@ -133,6 +146,11 @@ void Tsearchform::findbtnClick(bool next) {
   std::string wanted = ToEngine(edit1_->text().trimmed());
   bool case_sensitive = check_box1_->isChecked();
   if (!case_sensitive) wanted = AsciiUpper(wanted);
+  // The stored description is RTF, where a letter beyond ASCII stands as an
+  // escape (\'e9, \u1082?) that no text typed into the box matches: such a
+  // text is also looked for in the text the description shows.
+  const bool beyond_ascii = std::any_of(
+      wanted.begin(), wanted.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   cairn::TField& title_field = table_.FieldByName("Title");
   cairn::TField& description_field = table_.FieldByName("Description");
   int total = table_.RecordCount();
@@ -150,16 +168,17 @@ void Tsearchform::findbtnClick(bool next) {
       bool at_end = table_.Eof();
       if (!table_.IsEmpty()) {
         std::string title = title_field.AsString();
-        std::string description =
-            description_field.IsNull()
-                ? std::string()
-                : description_field.CreateBlobStream(cairn::bmRead)->ReadAll();
+        std::string stored = description_field.IsNull()
+                                 ? std::string()
+                                 : description_field.CreateBlobStream(cairn::bmRead)->ReadAll();
+        std::string description = stored;
         if (!case_sensitive) {
           title = AsciiUpper(std::move(title));
           description = AsciiUpper(std::move(description));
         }
         if (title.find(wanted) != std::string::npos ||
-            description.find(wanted) != std::string::npos) {
+            description.find(wanted) != std::string::npos ||
+            (beyond_ascii && !stored.empty() && ShownTextHolds(stored, wanted, case_sensitive))) {
           found = true;
           break;
         }

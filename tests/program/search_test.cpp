@@ -34,6 +34,9 @@ class SearchTest : public TProgramTest {
     records[4].title = QStringLiteral("Caf\u00e9 menu");
     records[5].description = QStringLiteral("{\\rtf1\\ansi garden party\\par}");
     records[6].title = QStringLiteral("CAF\u00c9 SIGN");
+    // Letters beyond ASCII stand in the stored RTF as escapes.
+    records[7].description =
+        QStringLiteral("{\\rtf1\\ansi \\u1082?\\u1086?\\u1092?\\u1077? \\'e9t\\'e9\\par}");
     MakeLog(QStringLiteral("Ideas"), records);
     Main().FileListBox1()->Update();
     OpenLog(QStringLiteral("Ideas.dat"));
@@ -72,7 +75,7 @@ TEST_F(SearchTest, FindStaysOnAMatchFindNextMovesOnAndNothingWrapsAround) {
   EXPECT_TRUE(Form().isVisible());
 }
 
-TEST_F(SearchTest, TheCaseRuleFoldsOnlyAsciiLettersAndTheRichTextSourceIsSearched) {
+TEST_F(SearchTest, TheCaseRuleFoldsOnlyAsciiLettersAndTheRichTextIsSearchedAsStoredAndAsShown) {
   struct TCase {
     const char* text;
     bool case_sensitive;
@@ -85,6 +88,10 @@ TEST_F(SearchTest, TheCaseRuleFoldsOnlyAsciiLettersAndTheRichTextSourceIsSearche
       {"caf\xc3\xa9", false, "Caf\xc3\xa9 menu"},
       {"CAF\xc3\x89", false, "CAF\xc3\x89 SIGN"},
       {"par", false, "Idea 3"},  // only a control word of its rich text
+      // Found in the text the description shows, not in its source.
+      {"\xd0\xba\xd0\xbe\xd1\x84\xd0\xb5", false, "Idea 8"},
+      {"\xc3\xa9t\xc3\xa9", true, "Idea 8"},
+      {"\xc3\x89T\xc3\x89", false, nullptr},
       {"nowhere", false, nullptr},
   };
   for (const TCase& c : cases) {
