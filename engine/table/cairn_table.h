@@ -99,6 +99,12 @@ class TCairnTable : public TCairnDBDataSet {
   // (TDataFile::ChangedByOthers): cheap enough for a timer of a view that
   // follows the table, which then calls Refresh.
   bool ChangedByOthers() const;
+  // Brings the view up to the table as it now is (change detection, then
+  // the rows again), in browse mode: the current record stays current, or,
+  // when another user deleted it or it left the view, the record that took
+  // its place (the one after it; the last one past the end). Unlike Refresh
+  // it never fails because the current record is gone.
+  void FollowChanges();
 
   TRepairProgressEvent OnRepairProgress;
   TRepairLogEvent OnRepairLog;
@@ -106,6 +112,10 @@ class TCairnTable : public TCairnDBDataSet {
   // exclusively; messages and progress go to OnRepairLog and
   // OnRepairProgress.
   void RepairTable();
+  // Checks the closed table's three files without changing them (opened
+  // shared and read-only): one line per problem, none when the table is
+  // consistent. Errors that keep the table from opening at all are raised.
+  std::vector<std::string> VerifyTable();
 
   // The master link asks for the detail range again (or drops it).
   void ApplyMasterRange();
