@@ -3,6 +3,7 @@
 // the engine's sharing rules as they are.
 #include <QAction>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -26,6 +27,16 @@
 
 namespace ombrel::testing {
 namespace {
+
+// Runs the event loop, as an idle program does, until `condition` holds;
+// false when it still does not after ten seconds (the program follows in
+// about one).
+bool WaitFor(const std::function<bool()>& condition) {
+  QDeadlineTimer deadline(10000);
+  while (!condition() && !deadline.hasExpired())
+    QTest::qWait(20);
+  return condition();
+}
 
 class SharedLogTest : public TProgramTest {
  protected:
@@ -209,17 +220,20 @@ TEST_F(SharedLogTest, TheViewFollowsOtherUsersChangesWhileTheProgramIsIdle) {
             0);
   // Within about a second, with nothing done: the new records in the grid
   // and the count; the current record stays.
-  QTRY_COMPARE_WITH_TIMEOUT(StatusText(2), QStringLiteral("Record Count: 5"), 10000);
+  ASSERT_TRUE(WaitFor([&] { return StatusText(2) == QStringLiteral("Record Count: 5"); }))
+      << StatusText(2).toStdString();
   EXPECT_EQ(Main().DBGrid1()->model()->rowCount(), 5);
   ExpectShown(QStringLiteral("Idea 2"), 2, 5);
   // The current record deleted by another: its neighbour takes its place.
   OtherUserDeletes(QStringLiteral("Team"), 2);
-  QTRY_COMPARE_WITH_TIMEOUT(StatusText(2), QStringLiteral("Record Count: 4"), 10000);
+  ASSERT_TRUE(WaitFor([&] { return StatusText(2) == QStringLiteral("Record Count: 4"); }))
+      << StatusText(2).toStdString();
   ExpectShown(QStringLiteral("Idea 3"), 2, 4);
   // The last record deleted while current: the one before it.
   Press(nbLast);
   OtherUserDeletes(QStringLiteral("Team"), 4);
-  QTRY_COMPARE_WITH_TIMEOUT(StatusText(2), QStringLiteral("Record Count: 3"), 10000);
+  ASSERT_TRUE(WaitFor([&] { return StatusText(2) == QStringLiteral("Record Count: 3"); }))
+      << StatusText(2).toStdString();
   ExpectShown(QStringLiteral("Idea 4"), 3, 3);
 }
 
@@ -262,11 +276,11 @@ TEST_F(SharedLogTest, LogsThatOthersCreateOrDeleteComeAndGoInTheList) {
     ASSERT_TRUE(QFile::copy(progpath_ + QStringLiteral("datamast") + QLatin1String(extension),
                             LogPath(QStringLiteral("Shared")) + QLatin1String(extension)));
   }
-  QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringList{QStringLiteral("Shared.dat")}, 10000);
+  ASSERT_TRUE(WaitFor([&] { return listed() == QStringList{QStringLiteral("Shared.dat")}; }));
   ASSERT_EQ(RunCairn({QStringLiteral("info"), LogPath(QStringLiteral("Shared.dat"))}), 0);
   for (const char* extension : {".dat", ".idx", ".blb"})
     ASSERT_TRUE(QFile::remove(LogPath(QStringLiteral("Shared")) + QLatin1String(extension)));
-  QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringList(), 10000);
+  ASSERT_TRUE(WaitFor([&] { return listed().isEmpty(); })) << listed().join(' ').toStdString();
 }
 
 TEST_F(SharedLogTest, FindNextFindsARecordAnotherProcessHasJustWritten) {
