@@ -72,6 +72,10 @@ void TCairnTable::SetExclusive(bool value) {
   exclusive_ = value;
 }
 
+bool TCairnTable::ReadOnly() const {
+  return read_only_ || (Handle() != nullptr && Handle()->IsReadOnly());
+}
+
 void TCairnTable::SetReadOnly(bool value) {
   CheckInactive();
   read_only_ = value;

@@ -58,7 +58,9 @@ class TCairnTable : public TCairnDBDataSet {
   void SetTableName(const std::string& name);
   bool Exclusive() const { return exclusive_; }
   void SetExclusive(bool value);
-  bool ReadOnly() const { return read_only_; }
+  // What the owner asked for, or, while the table is open, also whether
+  // this open cannot change it (a file without write permission).
+  bool ReadOnly() const;
   void SetReadOnly(bool value);
   bool InMemory() const { return in_memory_; }
   void SetInMemory(bool value);

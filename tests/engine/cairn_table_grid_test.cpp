@@ -645,7 +645,10 @@ TEST_P(CairnTableGridTest, NoCommandActsOnTheNeighbourOfARecordAnotherUserDelete
     }
     EXPECT_EQ(ErrorCodeOf([&] { table_.Edit(); }), kErrRecordNotFound);
     EXPECT_EQ(ActiveId(), gone);
-    EXPECT_EQ(ErrorCodeOf([&] { table_.Delete(); }), kErrRecordNotFound);
+    // The delete fails (the record is gone, or, past the last one, there is
+    // no record where the cursor stands) and deletes nothing.
+    int code = ErrorCodeOf([&] { table_.Delete(); });
+    EXPECT_TRUE(code == kErrRecordNotFound || (c.last && code == kErrEndOfFile)) << code;
     table_.FollowChanges();
     EXPECT_EQ(ActiveId(), neighbour);
     EXPECT_EQ(table_.RecordCount(), static_cast<int>(view.size()) - 1);
