@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include "app/main_form.h"
@@ -32,7 +33,7 @@ double ProcessCpuMilliseconds() {
 }
 
 const std::string& MillionRecordLog() {
-  static const std::string path = KeptLog("idle-log-1000000", MakeLogRecords(1000000, 4242, 0));
+  static const std::string path = KeptLog("grid-log-1000000", MakeLogRecords(1000000, 4242, 0));
   return path;
 }
 
@@ -52,8 +53,9 @@ void BM_IdleWindow(benchmark::State& state) {
     elapsed.start();
     double before = ProcessCpuMilliseconds();
     // The event loop, idle: what runs is what the window does by itself.
-    while (elapsed.elapsed() < kIdleMilliseconds)
-      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    QEventLoop loop;
+    QTimer::singleShot(kIdleMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
     cpu += ProcessCpuMilliseconds() - before;
     wall += static_cast<double>(elapsed.elapsed());
   }
