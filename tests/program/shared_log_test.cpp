@@ -24,6 +24,7 @@
 #include "tests/program/program_fixture.h"
 #include "ui/engine_text.h"
 #include "ui/file_list_box.h"
+#include "users/run_values.h"
 
 namespace ombrel::testing {
 namespace {
@@ -409,6 +410,20 @@ TEST_F(SharedLogTest, CheckAndRepairRefusesALogAnotherCopyHasOpen) {
                                        "Ask everyone to close it, then try again.")});
   EXPECT_FALSE(QDir(progpath_ + QStringLiteral("backup")).exists() &&
                !QDir(progpath_ + QStringLiteral("backup")).isEmpty());
+}
+
+TEST_F(SharedLogTest, CheckAndRepairIsForTheAdministratorAndNeedsALog) {
+  QAction* command = Main().Action(QStringLiteral("CheckandRepairLog1"));
+  ASSERT_NE(command, nullptr);
+  // No log selected and none open.
+  command->trigger();
+  // Another user than the administrator.
+  RunValues().isadmin = false;
+  command->trigger();
+  EXPECT_EQ(Dialogs().MessageTexts(),
+            (QStringList{QStringLiteral("Select the log to check in the list of logs first."),
+                         QStringLiteral("Only the administrator may check and repair logs.")}));
+  EXPECT_FALSE(QDir(progpath_ + QStringLiteral("backup")).exists());
 }
 
 }  // namespace
