@@ -153,6 +153,9 @@ void Tmainform::FormCreate() {
   table1_.BeforeClose = [this](cairn::TDataSet&) { table1BeforeClose(); };
   table1_.AfterClose = [this](cairn::TDataSet&) { table1AfterClose(); };
   table1_.AfterScroll = [this](cairn::TDataSet&) { showstatus(); };
+  table1_.OnEditError = [this](cairn::TDataSet&, cairn::EDatabaseError& error,
+                               cairn::TDataAction&) { table1RecordGone(error); };
+  table1_.OnDeleteError = table1_.OnEditError;
   data_source1_.SetDataSet(&table1_);
   data_source1_.OnStateChange = [this](cairn::TDataSource&) { DataSource1StateChange(); };
   dbgrid1_->SetDataSource(&data_source1_);

@@ -175,6 +175,10 @@ class Tmainform : public QMainWindow {
   // to date, and 8710 when that record is gone (the view then stands on
   // its neighbour). Nothing when no record is shown.
   void checkshownrecord();
+  // An edit or delete the engine refused because another user deleted the
+  // record between the check and the record's lock (8710): the view is
+  // brought up to date once the command has shown the error.
+  void table1RecordGone(const cairn::EDatabaseError& error);
   // Read-only logs cannot be changed: 11013, naming the data file.
   void checkwritable();
   // The list of logs re-read when the data folder's entries changed.

@@ -72,6 +72,12 @@ void Tmainform::checkshownrecord() {
   cairn::RaiseError(cairn::kErrRecordNotFound, table1_.Handle()->FileName());
 }
 
+void Tmainform::table1RecordGone(const cairn::EDatabaseError& error) {
+  auto* engine_error = dynamic_cast<const cairn::ECairnEngineError*>(&error);
+  if (engine_error == nullptr || engine_error->ErrorCode() != cairn::kErrRecordNotFound) return;
+  QTimer::singleShot(0, this, [this] { RunCommand([this] { refreshview(); }); });
+}
+
 void Tmainform::checkwritable() {
   if (table1_.Active() && !table1_.CanModify())
     cairn::RaiseError(cairn::kErrAccessDenied, table1_.Handle()->FileName());

@@ -3,6 +3,7 @@
 // the engine's sharing rules as they are.
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include "data_controls/db_grid.h"
 #include "data_controls/db_navigator.h"
 #include "data_controls/db_rich_edit.h"
+#include "engine/core/cairn_error.h"
 #include "engine/dataset/field.h"
 #include "records/edit_form.h"
 #include "records/search_form.h"
@@ -186,6 +188,28 @@ TEST_F(SharedLogTest, ARecordAnotherUserDeletedIsNeitherEditedNorDeletedNorPrint
     EXPECT_EQ(Main().table1().RecordCount(), count);  // nothing deleted but the other's
     EXPECT_EQ(Main().DataSource1().State(), cairn::dsBrowse);
   }
+}
+
+// Another user's delete can come between the program's check and the
+// record's lock: the engine refuses then, and the view follows as soon as
+// the command is over.
+TEST_F(SharedLogTest, AnEditTheEngineRefusesForAGoneRecordBringsTheViewUpToDate) {
+  OpenIdeas(QStringLiteral("Team"), 5);
+  Main().Timer1()->stop();
+  Press(nbNext);
+  Press(nbNext);
+  ExpectShown(QStringLiteral("Idea 3"), 3, 5);
+  // The table's own edit, then its own delete, as the commands call them
+  // after their check.
+  OtherUserDeletes(QStringLiteral("Team"), 3);
+  EXPECT_THROW(Main().table1().Edit(), cairn::ECairnEngineError);
+  QCoreApplication::processEvents();
+  ExpectShown(QStringLiteral("Idea 4"), 3, 4);
+  OtherUserDeletes(QStringLiteral("Team"), 3);
+  EXPECT_THROW(Main().table1().Delete(), cairn::ECairnEngineError);
+  QCoreApplication::processEvents();
+  ExpectShown(QStringLiteral("Idea 5"), 3, 3);
+  EXPECT_EQ(Main().DataSource1().State(), cairn::dsBrowse);
 }
 
 TEST_F(SharedLogTest, EditingARecordKeepsItFromBeingDeletedByAnother) {
