@@ -1,13 +1,17 @@
 #include "app/del_file_form.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/log_files.h"
+#include "engine/core/cairn_error.h"
+#include "engine/core/error_codes.h"
+#include "engine/files/table_files.h"
 #include "ui/dialog_service.h"
+#include "ui/engine_text.h"
 #include "ui/error_display.h"
 #include "ui/file_list_box.h"
 #include "users/run_values.h"
@@ -49,14 +53,18 @@ void Tdelfileform::flDblClick() {
                                          mbYes | mbNo) != TModalResult::Yes) {
     return;
   }
-  // The three deletions are independent; what could not be deleted stays
-  // in the list. The log's journal goes with them: it holds no change of a
-  // log nobody has open.
-  QString base = path.left(path.size() - 3);
-  RemoveFileAnyCase(path);
-  RemoveFileAnyCase(base + QStringLiteral("blb"));
-  RemoveFileAnyCase(base + QStringLiteral("idx"));
-  RemoveFileAnyCase(base + QStringLiteral("jnl"));
+  // The engine deletes the log's files (and its journal) only while nobody
+  // has the log open, in this program or any other copy on any machine that
+  // shares the folder; then it deletes none of them.
+  try {
+    cairn::DeleteTable(ToEnginePath(path));
+  } catch (const cairn::ECairnEngineError& error) {
+    if (error.ErrorCode() != cairn::kErrAccessDenied) throw;
+    fl_->Update();
+    ShowMessage(QFileInfo(path).fileName() +
+                QStringLiteral(" is in use by another user and was not deleted."));
+    return;
+  }
   fl_->Update();
 }
 

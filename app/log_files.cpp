@@ -1,7 +1,6 @@
 #include "app/log_files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace ombrel {
@@ -24,12 +23,6 @@ bool LogExists(const QString& data_folder, const QString& name) {
     if (!FindAnyCase(folder, name + QLatin1String(extension)).isEmpty()) return true;
   }
   return false;
-}
-
-bool RemoveFileAnyCase(const QString& path) {
-  QFileInfo info(path);
-  QString entry = FindAnyCase(info.dir(), info.fileName());
-  return !entry.isEmpty() && QFile::remove(info.dir().filePath(entry));
 }
 
 }  // namespace ombrel

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -152,6 +153,9 @@ void Tmainform::FormCreate() {
   table1_.BeforeClose = [this](cairn::TDataSet&) { table1BeforeClose(); };
   table1_.AfterClose = [this](cairn::TDataSet&) { table1AfterClose(); };
   table1_.AfterScroll = [this](cairn::TDataSet&) { showstatus(); };
+  table1_.OnEditError = [this](cairn::TDataSet&, cairn::EDatabaseError& error,
+                               cairn::TDataAction&) { table1RecordGone(error); };
+  table1_.OnDeleteError = table1_.OnEditError;
   data_source1_.SetDataSet(&table1_);
   data_source1_.OnStateChange = [this](cairn::TDataSource&) { DataSource1StateChange(); };
   dbgrid1_->SetDataSource(&data_source1_);
@@ -161,6 +165,12 @@ void Tmainform::FormCreate() {
 
   CreateStorage();
   Application().OnHint = [this] { displayhint(); };
+
+  timer1_ = new QTimer(this);
+  timer1_->setObjectName(QStringLiteral("Timer1"));
+  timer1_->setInterval(1000);
+  connect(timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  timer1_->start();
 
   // No log is open yet.
   panel1_->hide();
@@ -250,6 +260,7 @@ QWidget* Tmainform::CreateRecordArea() {
                                DesignColumn("User", std::nullopt),
                                DesignColumn("Remind date", std::nullopt)});
   dbgrid1_->OnDblClick = [this] { DBGrid1DblClick(); };
+  dbgrid1_->BeforeDelete = [this] { checkshownrecord(); };
   dbrichedit1_ = new TDBRichEdit(splitter2_);
   dbrichedit1_->setObjectName(QStringLiteral("DBRichEdit1"));
   dbrichedit1_->setReadOnly(true);
@@ -280,6 +291,15 @@ QWidget* Tmainform::CreateRecordArea() {
                                  (1u << nbLast) | (1u << nbInsert) | (1u << nbDelete) |
                                  (1u << nbEdit));
   dbnavplus1_->OnClick = [this](TNavigateBtn button) { DBNavPlus1Click(button); };
+  // Moves start from the log as it now is; edits and deletes act on the
+  // record the user sees, or on none.
+  dbnavplus1_->BeforeAction = [this](TNavigateBtn button) {
+    if (button == nbEdit || button == nbDelete) {
+      checkshownrecord();
+    } else if (button != nbInsert) {
+      followothers();
+    }
+  };
   bottom->addWidget(dbnavplus1_);
   bottom->addSpacing(8);
   speed_buttons_[4] = new QToolButton(panel4);
@@ -314,9 +334,18 @@ void Tmainform::CreateMenus() {
          QStringLiteral("Create a new log"), &Tmainform::CreateNewLog1Click);
   action(file, "DeleteLog1", QStringLiteral("Delete Log"),
          QStringLiteral("Delete existing log files"), &Tmainform::DeleteLog1Click);
+  action(file, "CheckandRepairLog1", QStringLiteral("Check and Repair Log\u2026"),
+         QStringLiteral("Check the selected log's files and repair them, keeping a copy first "
+                        "(administrator)"),
+         &Tmainform::CheckandRepairLog1Click);
   file->addSeparator();
   action(file, "Print1", QStringLiteral("Close Current"), QStringLiteral("Close open log file"),
          &Tmainform::Print1Click);
+  QAction* refresh =
+      action(file, "Refresh1", QStringLiteral("Refresh"),
+             QStringLiteral("Show the open log and the list of logs as they are now"),
+             &Tmainform::Refresh1Click);
+  refresh->setShortcut(Qt::Key_F5);
   file->addSeparator();
   action(file, "Exit1", QStringLiteral("Exit"), QStringLiteral("Quit this application"),
          &Tmainform::Exit1Click);
@@ -440,6 +469,7 @@ void Tmainform::FormShow() {
   TRunValues& run = RunValues();
   run.progpath = ProgramFolder();
   file_list_box1_->SetDirectory(run.progpath + QStringLiteral("data"));
+  watchdatafolder();
   Application().SetHint(QStringLiteral("Ombrel"));
   Application().SetHelpFile(run.progpath + QStringLiteral("ombrel.hlp"));
   run.adminname.clear();
@@ -492,6 +522,7 @@ void Tmainform::table1AfterOpen() {
   table1_.First();
   buildcolumsmenu();
   showstatus();
+  showcaption();
   ApplyPanelSizes();
 }
 
@@ -508,6 +539,7 @@ void Tmainform::table1AfterClose() {
   panel1_->hide();
   status_bar1_->hide();
   showstatus();
+  showcaption();
   speed_buttons_[4]->hide();
 }
 

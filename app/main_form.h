@@ -7,6 +7,7 @@
 // in main_form_printing.cpp.
 #pragma once
 
+#include <QDateTime>
 #include <QLabel>
 #include <QMainWindow>
 #include <functional>
@@ -18,6 +19,8 @@
 
 class QAction;
 class QCheckBox;
+class QFileSystemWatcher;
+class QTimer;
 class QComboBox;
 class QMenu;
 class QSplitter;
@@ -43,6 +46,7 @@ class Tgetuserform2;
 class Tprintform;
 class Tprintallform;
 class Tpform;
+class Trepairlogform;
 
 // The dialogs the main window opens, made before it by the program.
 struct TMainFormDialogs {
@@ -58,6 +62,7 @@ struct TMainFormDialogs {
   Tprintform* printform = nullptr;
   Tprintallform* printallform = nullptr;
   Tpform* pform = nullptr;
+  Trepairlogform* repairlogform = nullptr;
 };
 
 class Tmainform : public QMainWindow {
@@ -102,7 +107,17 @@ class Tmainform : public QMainWindow {
   void Exit1Click();
   void CreateNewLog1Click();
   void DeleteLog1Click();
+  // "Check and Repair Log…": the administrator checks the selected log (or
+  // the open one) and repairs it when needed.
+  void CheckandRepairLog1Click();
   void Print1Click();
+  // "Refresh" (F5): the open log as it now is, other users' changes
+  // included, and the list of logs as the data folder now holds them.
+  void Refresh1Click();
+  // Timer1, about once a second: while the program is idle, follows other
+  // users' changes to the open log and to the data folder.
+  void Timer1Timer();
+  QTimer* Timer1() const { return timer1_; }
   void FileListBox1DblClick();
   void DBNavPlus1Click(TNavigateBtn button);
   void DBGrid1DblClick();
@@ -149,6 +164,32 @@ class Tmainform : public QMainWindow {
   void ApplyPanelSizes();
   // The edit follow-up of the navigator and the grid's double click.
   void EditFollowUp();
+  // Other users' changes (main_form_sharing.cpp). The view brought up to
+  // the log as it now is, keeping the current record or going to its
+  // neighbour when another user deleted it.
+  void refreshview();
+  // refreshview when another user changed the log since the view last
+  // looked: one counter read per file, no lock.
+  void followothers();
+  // Before a command acts on the record the user sees: the view brought up
+  // to date, and 8710 when that record is gone (the view then stands on
+  // its neighbour). Nothing when no record is shown.
+  void checkshownrecord();
+  // An edit or delete the engine refused because another user deleted the
+  // record between the check and the record's lock (8710): the view is
+  // brought up to date once the command has shown the error.
+  void table1RecordGone(const cairn::EDatabaseError& error);
+  // Read-only logs cannot be changed: 11013, naming the data file.
+  void checkwritable();
+  // The list of logs re-read when the data folder's entries changed.
+  void followdatafolder();
+  void watchdatafolder();
+  // Checks and repairs the log whose data file is `path` (closing it here
+  // first when it is the open log).
+  void repairlog(const QString& path);
+  // The caption: "Ombrel", and "read-only" when the open log is.
+  void showcaption();
+
   // Today's date in a date field.
   static void SetToday(cairn::TField& field);
 
@@ -175,6 +216,9 @@ class Tmainform : public QMainWindow {
   QCheckBox* oktogetname_ = nullptr;
   QMenu* columns_menu_ = nullptr;
   QMenu* reminder_menu_ = nullptr;
+  QTimer* timer1_ = nullptr;
+  QFileSystemWatcher* folder_watcher_ = nullptr;
+  QDateTime folder_stamp_;
   // The sizes the layout keeps: the left panel's width and the grid's height.
   int panel2_width_ = 185;
   int grid_height_ = 232;

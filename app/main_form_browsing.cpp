@@ -54,6 +54,9 @@ void Tmainform::EditFollowUp() {
 }
 
 void Tmainform::DBGrid1DblClick() {
+  // A log that cannot be changed says why, in the engine's words.
+  checkwritable();
+  checkshownrecord();
   table1_.Edit();
   EditFollowUp();
 }

@@ -24,6 +24,7 @@ void Tmainform::SpeedButton1Click() {
 }
 
 void Tmainform::SpeedButton2Click() {
+  checkshownrecord();
   // What is pending is painted first; the user's input waits for the print.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   if (dialogs_.printform != nullptr)

@@ -8,6 +8,7 @@
 #include "app/faq_form.h"
 #include "app/form_storage.h"
 #include "app/main_form.h"
+#include "app/repair_log_form.h"
 #include "printing/p_form.h"
 #include "printing/print_all_form.h"
 #include "printing/print_form.h"
@@ -60,6 +61,7 @@ TOmbrelApplication::TOmbrelApplication() {
   getuserform2_ = new Tgetuserform2(mainform_.get());
   adduserform_ = new Tadduserform(mainform_.get());
   passwordchangeform_ = new Tpasswordchangeform(mainform_.get());
+  repairlogform_ = new Trepairlogform(mainform_.get());
   TMainFormDialogs dialogs;
   dialogs.delfileform = delfileform_;
   dialogs.aboutforms = aboutforms_;
@@ -73,6 +75,7 @@ TOmbrelApplication::TOmbrelApplication() {
   dialogs.printform = printform_;
   dialogs.printallform = printallform_;
   dialogs.pform = pform_;
+  dialogs.repairlogform = repairlogform_;
   mainform_->SetDialogs(dialogs);
   mainform_->ShowEditor = [this] { editform_->ShowModal(); };
   queryform_->ShowCloseQuery = [this] { mainform_->ShowCloseQuery(); };

@@ -12,6 +12,7 @@ class THintTracker;
 class Teditform;
 class Tmainform;
 class Tdelfileform;
+class Trepairlogform;
 class Tdelusersform;
 class Tadduserform;
 class Tpasswordchangeform;
@@ -54,6 +55,7 @@ class TOmbrelApplication {
   Tprintform& printform() const { return *printform_; }
   Tprintallform& printallform() const { return *printallform_; }
   Tpform& pform() const { return *pform_; }
+  Trepairlogform& repairlogform() const { return *repairlogform_; }
 
  private:
   std::unique_ptr<THintTracker> hint_tracker_;
@@ -63,6 +65,7 @@ class TOmbrelApplication {
   Teditform* editform_ = nullptr;
   std::unique_ptr<TFormStorage> editform_storage_;
   Tdelfileform* delfileform_ = nullptr;
+  Trepairlogform* repairlogform_ = nullptr;
   Taboutforms* aboutforms_ = nullptr;
   Tfaqform* faqform_ = nullptr;
   Tgetuserform2* getuserform2_ = nullptr;

@@ -140,7 +140,10 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
     cairn::TDataSet* data_set = model_->DataSet();
     if (data_set != nullptr && model_->Active() && !data_set->IsEmpty() &&
         ConfirmMessage(QStringLiteral("Delete record?"), mbOK | mbCancel) == TModalResult::OK) {
-      RunCommand([&] { data_set->Delete(); });
+      RunCommand([&] {
+        if (BeforeDelete) BeforeDelete();
+        data_set->Delete();
+      });
     }
     return;
   }

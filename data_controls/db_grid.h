@@ -47,6 +47,9 @@ class TDBGrid : public QTableView {
   void SetAlwaysShowSelection(bool always);
 
   std::function<void()> OnDblClick;
+  // Runs after Ctrl+Delete is confirmed, before the record is deleted; an
+  // error it raises is shown and nothing is deleted.
+  std::function<void()> BeforeDelete;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

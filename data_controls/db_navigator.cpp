@@ -163,6 +163,7 @@ void TDBNavigator::UpdateButtons() {
 }
 
 void TDBNavigator::DoAction(TNavigateBtn button, cairn::TDataSet& data_set) {
+  if (BeforeAction && button != nbDelete) BeforeAction(button);
   switch (button) {
     case nbFirst:
       data_set.First();
@@ -182,6 +183,7 @@ void TDBNavigator::DoAction(TNavigateBtn button, cairn::TDataSet& data_set) {
     case nbDelete:
       if (!confirm_delete_ ||
           ConfirmMessage(QStringLiteral("Delete record?"), mbOK | mbCancel) == TModalResult::OK) {
+        if (BeforeAction) BeforeAction(button);
         data_set.Delete();
       }
       break;

@@ -51,6 +51,10 @@ class TDBNavigator : public QWidget {
   // Does the button's action, as a click does.
   void BtnClick(TNavigateBtn button);
   std::function<void(TNavigateBtn)> OnClick;
+  // Runs just before a button's table action (for delete, after the
+  // confirmation); an error it raises is shown, and neither the action nor
+  // OnClick runs.
+  std::function<void(TNavigateBtn)> BeforeAction;
 
  protected:
   void changeEvent(QEvent* event) override;

@@ -131,6 +131,9 @@ void Tsearchform::findbtnClick(bool next) {
   if (searching_ || !table_.Active()) return;
   searching_ = true;
   searchcancelled_ = false;
+  // The cursor meets other users' changes only when it must read from the
+  // files; the search starts from the log as it now is.
+  if (table_.State() == cairn::dsBrowse && table_.ChangedByOthers()) table_.FollowChanges();
   std::string start_id = table_.FieldByName("ID").AsString();
   std::string start_index = table_.IndexName();
   struct TDone {
@@ -183,7 +186,13 @@ void Tsearchform::findbtnClick(bool next) {
           break;
         }
       }
-      if (at_end) break;
+      if (at_end) {
+        // Records another user added after the last one read are not in
+        // this cursor's view until it looks again: it does, and the search
+        // goes on from the record it has just read.
+        if (!table_.ChangedByOthers()) break;
+        table_.FollowChanges();
+      }
       table_.Next();
       ++searched;
       if (OnRecordSearched) OnRecordSearched(searched);

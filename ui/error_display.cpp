@@ -70,6 +70,10 @@ bool RunCommand(const std::function<void()>& command) {
   return false;
 }
 
+bool CommandRunning() {
+  return !commands.empty();
+}
+
 void InstallEngineErrorHandler() {
   cairn::SetApplicationErrorHandler([](const std::exception& error) { ShowGeneralError(error); });
 }

@@ -24,6 +24,9 @@ QString ErrorMessageOf(const std::exception& error);
 // at the same event-loop level is part of it; the general error display
 // shows each error once per command.
 bool RunCommand(const std::function<void()>& command);
+// Whether a command is under way (a modal window it opened included): the
+// program is not idle then.
+bool CommandRunning();
 
 // Errors raised where no command can take them (a BLOB stream's destructor,
 // a filter handler) go to the general error display.

@@ -72,6 +72,10 @@ void TCairnTable::SetExclusive(bool value) {
   exclusive_ = value;
 }
 
+bool TCairnTable::ReadOnly() const {
+  return read_only_ || (Handle() != nullptr && Handle()->IsReadOnly());
+}
+
 void TCairnTable::SetReadOnly(bool value) {
   CheckInactive();
   read_only_ = value;
@@ -157,9 +161,9 @@ std::string TCairnTable::ResolveIndexName(const std::string& selector, bool by_f
 
 void TCairnTable::OpenCursorDone() {
   TDataFile& file = *Handle();
-  // The table is read-only when its cursor is (a file without write
-  // permission makes it so).
-  read_only_ = file.IsReadOnly();
+  // Whether this open may change the table is the cursor's (a file without
+  // write permission makes it read-only); ReadOnly stays what the owner
+  // asked for, so that the next open decides from its own file again.
   if (!index_selector_.empty()) {
     IndexDefs().Clear();
     FillIndexDefs(file);
@@ -247,6 +251,23 @@ bool TCairnTable::GotoKey() {
 
 bool TCairnTable::ChangedByOthers() const {
   return Handle() != nullptr && Handle()->ChangedByOthers();
+}
+
+void TCairnTable::FollowChanges() {
+  CheckBrowseMode();
+  std::vector<uint8_t> bookmark;
+  if (!IsEmpty()) {
+    TBookmark shown = GetBookmarkData(ActiveBuffer());
+    bookmark.assign(shown.begin(), shown.end());
+  }
+  Cursor()->Refresh();
+  if (bookmark.empty()) {
+    Cursor()->First();
+  } else {
+    Cursor()->GotoNearest(bookmark);
+  }
+  CursorPosChanged();
+  Resync(false, false);
 }
 
 bool TCairnTable::FindKey(const std::vector<TVariant>& values) {

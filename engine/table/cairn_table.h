@@ -58,7 +58,9 @@ class TCairnTable : public TCairnDBDataSet {
   void SetTableName(const std::string& name);
   bool Exclusive() const { return exclusive_; }
   void SetExclusive(bool value);
-  bool ReadOnly() const { return read_only_; }
+  // What the owner asked for, or, while the table is open, also whether
+  // this open cannot change it (a file without write permission).
+  bool ReadOnly() const;
   void SetReadOnly(bool value);
   bool InMemory() const { return in_memory_; }
   void SetInMemory(bool value);
@@ -99,6 +101,12 @@ class TCairnTable : public TCairnDBDataSet {
   // (TDataFile::ChangedByOthers): cheap enough for a timer of a view that
   // follows the table, which then calls Refresh.
   bool ChangedByOthers() const;
+  // Brings the view up to the table as it now is (change detection, then
+  // the rows again), in browse mode: the current record stays current, or,
+  // when another user deleted it or it left the view, the record that took
+  // its place (the one after it; the last one past the end). Unlike Refresh
+  // it never fails because the current record is gone.
+  void FollowChanges();
 
   TRepairProgressEvent OnRepairProgress;
   TRepairLogEvent OnRepairLog;
@@ -106,6 +114,10 @@ class TCairnTable : public TCairnDBDataSet {
   // exclusively; messages and progress go to OnRepairLog and
   // OnRepairProgress.
   void RepairTable();
+  // Checks the closed table's three files without changing them (opened
+  // shared and read-only): one line per problem, none when the table is
+  // consistent. Errors that keep the table from opening at all are raised.
+  std::vector<std::string> VerifyTable();
 
   // The master link asks for the detail range again (or drops it).
   void ApplyMasterRange();

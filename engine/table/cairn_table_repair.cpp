@@ -1,12 +1,47 @@
 // TCairnTable::RepairTable: the repair of engine/files/table_repair.h run on
-// a cursor of its own, made for the closed table with exclusive access.
+// a cursor of its own, made for the closed table with exclusive access; and
+// TCairnTable::VerifyTable, the read-only check of
+// engine/files/table_verifier.h on a cursor of its own.
 #include "engine/dataset/db_errors.h"
 #include "engine/files/table_repair.h"
+#include "engine/files/table_verifier.h"
 #include "engine/table/cairn_database.h"
 #include "engine/table/cairn_session.h"
 #include "engine/table/cairn_table.h"
 
 namespace cairn {
+namespace {
+
+// The table's name in the database's folder.
+std::string FullTableName(TCairnDatabase& database, const std::string& table_name) {
+  std::string directory = database.TableDirectory();
+  if (directory.empty()) return table_name;
+  char last = directory.back();
+  return directory + (last == '/' || last == '\\' ? "" : "/") + table_name;
+}
+
+}  // namespace
+
+std::vector<std::string> TCairnTable::VerifyTable() {
+  CheckInactive();
+  if (table_name_.empty()) DatabaseError(SNoTableName);
+  TCairnSession& session = TCairnSessionList::Instance().FindSession(SessionName());
+  TSessionLock lock(session);
+  TCairnDatabase& database = session.OpenDatabase(DatabaseName(), Owner());
+  struct TRelease {
+    TCairnSession& session;
+    TCairnDatabase& database;
+    ~TRelease() { session.CloseDatabase(database); }
+  } release{session, database};
+  std::string name = FullTableName(database, table_name_);
+  TDataFile file;
+  file.SetTableName(name);
+  file.SetInMemory(in_memory_);
+  file.LockSettings().LockRetryCount = lock_retry_count_;
+  file.LockSettings().LockWaitTime = lock_wait_time_;
+  file.SetPasswordCallback([&session] { return session.AskPassword(); });
+  return TTableVerifier(file).Run();
+}
 
 void TCairnTable::RepairTable() {
   CheckInactive();
@@ -21,12 +56,7 @@ void TCairnTable::RepairTable() {
     ~TRelease() { session.CloseDatabase(database); }
   } release{session, database};
 
-  std::string name = table_name_;
-  std::string directory = database.TableDirectory();
-  if (!directory.empty()) {
-    char last = directory.back();
-    name = directory + (last == '/' || last == '\\' ? "" : "/") + table_name_;
-  }
+  std::string name = FullTableName(database, table_name_);
   TDataFile file;
   file.SetTableName(name);
   file.SetExclusive(true);

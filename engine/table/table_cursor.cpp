@@ -322,6 +322,34 @@ bool TTableCursor::GotoBookmark(const std::vector<uint8_t>& bookmark) {
   });
 }
 
+void TTableCursor::GotoNearest(const std::vector<uint8_t>& bookmark) {
+  if (GotoBookmark(bookmark) || bookmark.size() != static_cast<size_t>(BookmarkSize())) return;
+  file_.RunOperation([&] {
+    if (natural_) {
+      // Current passes over a deleted slot to the record after it.
+      int32_t n = LoadI32(bookmark.data());
+      if (n < 1 || n > file_.PhysicalRecordCount()) {
+        ForgetPosition();
+        state_ = n < 1 ? TState::kBeforeFirst : TState::kAfterLast;
+        return;
+      }
+      record_no_ = n;
+      state_ = TState::kOn;
+      return;
+    }
+    TIndexPosition at;
+    Tree().FindNearest(bookmark.data(), &at);
+    if (!at.OnEntry() || !InRange(at.Key.data())) {
+      ForgetPosition();
+      state_ = TState::kAfterLast;
+      return;
+    }
+    at_ = at;
+    record_no_ = at_.RecordNo;
+    state_ = TState::kOn;
+  });
+}
+
 int TTableCursor::CompareBookmarks(const std::vector<uint8_t>& a,
                                    const std::vector<uint8_t>& b) const {
   if (natural_) {
@@ -416,7 +444,12 @@ void TTableCursor::Edit(uint8_t* record) {
   int32_t n = record_no_;
   file_.LockRecord(n);
   // Read again under the lock, so that the buffer shows the latest values.
-  int status = Current(record);
+  // The read goes to a buffer of its own: when the record is gone, Current
+  // has gone on to another one, whose values must not take the place of the
+  // record the caller shows (a later delete would remove that other one).
+  std::vector<uint8_t> latest(static_cast<size_t>(file_.RecordSize()));
+  int status = Current(latest.data());
+  if (status == 0 && record_no_ == n) std::copy(latest.begin(), latest.end(), record);
   if (status != 0 || record_no_ != n) {
     file_.UnlockRecord(n);
     // Another user deleted the record meanwhile: Current went on to the

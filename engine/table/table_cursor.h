@@ -80,6 +80,10 @@ class TTableCursor {
   // zeros; all zeros off a record. Allocates nothing, for every step of a walk.
   void StoreBookmark(uint8_t* out, size_t size) const;
   [[nodiscard]] bool GotoBookmark(const std::vector<uint8_t>& bookmark);
+  // The bookmarked record, or where it stood when it is gone: the next read
+  // of the current record then finds the record that took its place (the
+  // one after it, or none past the last).
+  void GotoNearest(const std::vector<uint8_t>& bookmark);
   int CompareBookmarks(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) const;
 
   // Keys: the first record whose first `field_count` key fields equal those

@@ -617,6 +617,47 @@ TEST_P(CairnTableGridTest, EditingARecordAnotherUserDeletedFindsItGone) {
   }
 }
 
+// After the failed edit of a record another user deleted, the view still
+// holds that record: no later command takes the record that followed it for
+// it (a delete finds it gone as well). FollowChanges then shows the table as
+// it now is, on the record that took its place, or the one before it at the
+// end of the view.
+TEST_P(CairnTableGridTest, NoCommandActsOnTheNeighbourOfARecordAnotherUserDeleted) {
+  const struct {
+    const char* index;
+    bool last;
+  } cases[] = {{"", true}, {"", false}, {"Title", false}, {"Title", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.index) + (c.last ? " last" : " first"));
+    table_.SetIndexName(c.index);
+    Ids view = Walk();
+    ASSERT_GE(view.size(), 3u);
+    c.last ? table_.Last() : table_.First();
+    int64_t gone = ActiveId();
+    int64_t neighbour = c.last ? view[view.size() - 2] : view[1];
+    {
+      TCairnTable other;
+      other.SetTableName(dir_.File("log.dat"));
+      other.SetIndexName("ID");
+      other.Open();
+      ASSERT_TRUE(other.FindKey({TVariant(gone)}));
+      other.Delete();
+    }
+    EXPECT_EQ(ErrorCodeOf([&] { table_.Edit(); }), kErrRecordNotFound);
+    EXPECT_EQ(ActiveId(), gone);
+    // The delete fails (the record is gone, or, past the last one, there is
+    // no record where the cursor stands) and deletes nothing.
+    int code = ErrorCodeOf([&] { table_.Delete(); });
+    EXPECT_TRUE(code == kErrRecordNotFound || (c.last && code == kErrEndOfFile)) << code;
+    table_.FollowChanges();
+    EXPECT_EQ(ActiveId(), neighbour);
+    EXPECT_EQ(table_.RecordCount(), static_cast<int>(view.size()) - 1);
+    Ids left = view;
+    left.erase(std::find(left.begin(), left.end(), gone));
+    ExpectGridOn(left, neighbour);
+  }
+}
+
 // A bookmark is not valid only when its record is gone; a read that fails
 // or a lock that cannot be had is raised, not taken for that answer.
 TEST_P(CairnTableGridTest, ABookmarkCheckTakesOnlyAGoneRecordForInvalid) {

@@ -319,6 +319,18 @@ TEST_F(CairnTableTest, AReadOnlyFileOpensReadOnly) {
   EXPECT_FALSE(table_.CanModify());
   EXPECT_THROW(table_.Edit(), EDatabaseError);
   EXPECT_EQ(table_.RecordCount(), 3);
+  // Each open decides from its own files: writable again, the table can be
+  // changed at its next open.
+  table_.Close();
+  EXPECT_FALSE(table_.ReadOnly());
+  for (const char* ext : {".DAT", ".IDX", ".BLB"}) {
+    ASSERT_EQ(chmod(dir_.File(std::string("log") + ext).c_str(), 0644), 0);
+  }
+  table_.Open();
+  EXPECT_FALSE(table_.ReadOnly());
+  EXPECT_TRUE(table_.CanModify());
+  EXPECT_NO_THROW(table_.Edit());
+  table_.Cancel();
 }
 
 }  // namespace

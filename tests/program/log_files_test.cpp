@@ -128,10 +128,15 @@ TEST_F(LogFilesTest, ADamagedLogShowsTheEnginesMessageAndStaysClosed) {
   file.write("x");  // one byte too many for its records
   file.close();
   Main().FileListBox1()->Update();
+  // The administrator is then offered the check and repair: not now.
+  Dialogs().QueueAnswer(TModalResult::OK);
+  Dialogs().QueueAnswer(TModalResult::No);
   OpenLog(QStringLiteral("Broken.dat"));
   EXPECT_FALSE(Main().table1().Active());
   EXPECT_FALSE(Main().dbpanel()->isVisible());
-  ASSERT_EQ(Dialogs().Messages().size(), 1u);
+  ASSERT_EQ(Dialogs().Messages().size(), 2u);
+  EXPECT_EQ(Dialogs().Messages()[1].text,
+            QStringLiteral("Check and repair Broken.dat now?  A copy of its files is kept first."));
   const TMessage& message = Dialogs().Messages()[0];
   EXPECT_EQ(message.title, QStringLiteral("Ombrel"));
   EXPECT_EQ(message.type, TMsgDlgType::Error);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QWidget>
 
@@ -212,6 +213,41 @@ void TLockHolder::Release() {
   if (probe_.state() == QProcess::NotRunning) return;
   probe_.closeWriteChannel();
   probe_.waitForFinished();
+}
+
+TTableHolder::TTableHolder(const QString& table) {
+  probe_.start(QStringLiteral(TABLE_PROBE_PATH), {table});
+  if (!probe_.waitForStarted()) return;
+  QByteArray said;
+  while (!said.contains("ready") && probe_.waitForReadyRead(10000))
+    said += probe_.readAllStandardOutput();
+  open_ = said.contains("ready");
+}
+
+TTableHolder::~TTableHolder() {
+  Release();
+}
+
+void TTableHolder::Release() {
+  if (probe_.state() == QProcess::NotRunning) return;
+  probe_.closeWriteChannel();
+  probe_.waitForFinished();
+}
+
+int RunCairn(const QStringList& arguments) {
+  QProcess tool;
+  tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  tool.start(QStringLiteral(CAIRN_TOOL_PATH), arguments);
+  if (!tool.waitForStarted() || !tool.waitForFinished(60000)) return -1;
+  return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+int InsertFromOtherProcess(const QString& table, const QStringList& records) {
+  QTemporaryFile lines;
+  if (!lines.open()) return -1;
+  lines.write(records.join(QLatin1Char('\n')).toUtf8() + '\n');
+  lines.flush();
+  return RunCairn({QStringLiteral("import"), table, lines.fileName()});
 }
 
 void TypeText(QWidget* widget, const QString& text) {

@@ -70,6 +70,29 @@ class TLockHolder {
   bool locked_ = false;
 };
 
+// Another process (another copy of the program, as the engine sees it)
+// with a table open, shared, until Release or its end.
+class TTableHolder {
+ public:
+  explicit TTableHolder(const QString& table);
+  ~TTableHolder();
+  TTableHolder(const TTableHolder&) = delete;
+  TTableHolder& operator=(const TTableHolder&) = delete;
+  bool Open() const { return open_; }
+  void Release();
+
+ private:
+  QProcess probe_;
+  bool open_ = false;
+};
+
+// Runs the cairn tool as a process of its own with `arguments`, as another
+// user's copy changing a log; its exit status (-1 when it did not run).
+int RunCairn(const QStringList& arguments);
+// Another process inserts these records into the log `table`: one JSON
+// object per record, fields by name ({"Title": "...", "Description": ...}).
+int InsertFromOtherProcess(const QString& table, const QStringList& records);
+
 // One record of a log, as the tests write them.
 struct TLogRecord {
   QString title;
