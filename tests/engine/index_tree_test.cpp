@@ -432,7 +432,9 @@ TEST_F(IndexTreeTest, WriteBackWritesWhatChangedOfEachPageInOffsetOrderThenOfThe
     const auto [offset, count] = file.writes[i];
     // Each write stays within one page, after the writes before it.
     EXPECT_EQ(offset / kIndexPageSize, (offset + int64_t(count) - 1) / kIndexPageSize);
-    if (i > 0) EXPECT_GE(offset, file.writes[i - 1].first + int64_t(file.writes[i - 1].second));
+    if (i > 0) {
+      EXPECT_GE(offset, file.writes[i - 1].first + int64_t(file.writes[i - 1].second));
+    }
     pages.insert(offset / kIndexPageSize);
     bytes += count;
   }
