@@ -147,6 +147,10 @@ class TCairnTable : public TCairnDBDataSet {
   void FilterRecordHandlerChanged() override;
 
  private:
+  // Runs `work` on the closed table's files, named through the session's
+  // database as an open names them, with the table's lock and password
+  // settings; the database is released on every path.
+  void WithTableFiles(const std::function<void(TDataFile&)>& work);
   // Selects `index` (a name, or fields when `by_fields`) on the open cursor.
   void SwitchIndex(const std::string& selector, bool by_fields);
   std::string ResolveIndexName(const std::string& selector, bool by_fields);

@@ -22,59 +22,48 @@ std::string FullTableName(TCairnDatabase& database, const std::string& table_nam
 
 }  // namespace
 
-std::vector<std::string> TCairnTable::VerifyTable() {
+void TCairnTable::WithTableFiles(const std::function<void(TDataFile&)>& work) {
   CheckInactive();
   if (table_name_.empty()) DatabaseError(SNoTableName);
   TCairnSession& session = TCairnSessionList::Instance().FindSession(SessionName());
   TSessionLock lock(session);
   TCairnDatabase& database = session.OpenDatabase(DatabaseName(), Owner());
+  // The database is released on every path, after the files are closed.
   struct TRelease {
     TCairnSession& session;
     TCairnDatabase& database;
     ~TRelease() { session.CloseDatabase(database); }
   } release{session, database};
-  std::string name = FullTableName(database, table_name_);
   TDataFile file;
-  file.SetTableName(name);
+  file.SetTableName(FullTableName(database, table_name_));
   file.SetInMemory(in_memory_);
   file.LockSettings().LockRetryCount = lock_retry_count_;
   file.LockSettings().LockWaitTime = lock_wait_time_;
   file.SetPasswordCallback([&session] { return session.AskPassword(); });
-  return TTableVerifier(file).Run();
+  work(file);
+}
+
+std::vector<std::string> TCairnTable::VerifyTable() {
+  std::vector<std::string> problems;
+  WithTableFiles([&](TDataFile& file) { problems = TTableVerifier(file).Run(); });
+  return problems;
 }
 
 void TCairnTable::RepairTable() {
-  CheckInactive();
-  if (table_name_.empty()) DatabaseError(SNoTableName);
-  TCairnSession& session = TCairnSessionList::Instance().FindSession(SessionName());
-  TSessionLock lock(session);
-  TCairnDatabase& database = session.OpenDatabase(DatabaseName(), Owner());
-  // The database is released on every path, after the cursor is gone.
-  struct TRelease {
-    TCairnSession& session;
-    TCairnDatabase& database;
-    ~TRelease() { session.CloseDatabase(database); }
-  } release{session, database};
-
-  std::string name = FullTableName(database, table_name_);
-  TDataFile file;
-  file.SetTableName(name);
-  file.SetExclusive(true);
-  file.SetInMemory(in_memory_);
-  file.SetWriteThrough(force_buffer_flush_);
-  file.LockSettings().LockRetryCount = lock_retry_count_;
-  file.LockSettings().LockWaitTime = lock_wait_time_;
-  file.LockSettings().StrictChangeDetection = strict_change_detection_;
-  file.SetPasswordCallback([&session] { return session.AskPassword(); });
-  TTableRepair repair(
-      file,
-      [this](const std::string& message) {
-        if (OnRepairLog) OnRepairLog(*this, message);
-      },
-      [this](int32_t record_no, uint16_t percent_done) {
-        if (OnRepairProgress) OnRepairProgress(*this, record_no, percent_done);
-      });
-  repair.Run();
+  WithTableFiles([this](TDataFile& file) {
+    file.SetExclusive(true);
+    file.SetWriteThrough(force_buffer_flush_);
+    file.LockSettings().StrictChangeDetection = strict_change_detection_;
+    TTableRepair repair(
+        file,
+        [this](const std::string& message) {
+          if (OnRepairLog) OnRepairLog(*this, message);
+        },
+        [this](int32_t record_no, uint16_t percent_done) {
+          if (OnRepairProgress) OnRepairProgress(*this, record_no, percent_done);
+        });
+    repair.Run();
+  });
 }
 
 }  // namespace cairn
