@@ -333,13 +333,17 @@ std::string TTableLocale::KeyText(std::string_view stored, bool upper, size_t ma
   std::u16string text = ToUtf16(stored);
   // Full-width forms to half-width ones; the transliteration may change the
   // length (a full-width katakana with its voiced mark), so it gets room.
-  int32_t length = static_cast<int32_t>(text.size());
-  int32_t limit = length;
-  text.resize(text.size() * 2 + 8);
-  UErrorCode error = U_ZERO_ERROR;
-  utrans_transUChars(static_cast<UTransliterator*>(halfwidth_), text.data(), &length,
-                     static_cast<int32_t>(text.size()), 0, &limit, &error);
-  text.resize(U_SUCCESS(error) ? static_cast<size_t>(length) : 0);
+  // Every character it changes lies at U+2000 or above: text without such
+  // characters (most keys of alphabetic scripts) skips it.
+  if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x2000; })) {
+    int32_t length = static_cast<int32_t>(text.size());
+    int32_t limit = length;
+    text.resize(text.size() * 2 + 8);
+    UErrorCode error = U_ZERO_ERROR;
+    utrans_transUChars(static_cast<UTransliterator*>(halfwidth_), text.data(), &length,
+                       static_cast<int32_t>(text.size()), 0, &limit, &error);
+    text.resize(U_SUCCESS(error) ? static_cast<size_t>(length) : 0);
+  }
   if (upper) {
     // One code point at a time: a letter's simple capital, as the
     // platform's mapping keeps one character for one.
