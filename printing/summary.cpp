@@ -30,11 +30,12 @@ int ColumnsOf(char32_t c) {
   return wide ? 2 : 1;
 }
 
+// Whether the line may hold a wide character: every line of a large log is
+// looked at, so without decoding it (a surrogate pair counts as one).
 bool HasWideCharacters(const QString& text) {
-  for (char32_t c : text.toUcs4()) {
-    if (ColumnsOf(c) == 2) return true;
-  }
-  return false;
+  return std::any_of(text.begin(), text.end(), [](QChar c) {
+    return c.unicode() >= 0x1100 && (c.isSurrogate() || ColumnsOf(c.unicode()) == 2);
+  });
 }
 
 // `text` in a cell of `width` columns, cut on a whole character. Line breaks

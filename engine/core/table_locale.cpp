@@ -268,16 +268,19 @@ std::string TTableLocale::FromUtf16(std::u16string_view text) const {
   return stored;
 }
 
+std::u16string TTableLocale::Widen(std::string_view stored) const {
+  if (!byte_map_ready_) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ToUtf16(stored);
+  }
+  std::u16string text(stored.size(), u'\0');
+  MapToUtf16(stored, text.data());
+  return text;
+}
+
 std::string TTableLocale::ToUtf8(std::string_view stored) const {
   if (code_page_ == kCodePageUtf8) return ValidUtf8(stored);
-  std::u16string text;
-  if (byte_map_ready_) {
-    text.resize(stored.size());
-    MapToUtf16(stored, text.data());
-  } else {
-    std::lock_guard<std::mutex> lock(mutex_);
-    text = ToUtf16(stored);
-  }
+  const std::u16string text = Widen(stored);
   std::string out(text.size() * 3 + 1, '\0');
   UErrorCode error = U_ZERO_ERROR;
   int32_t length = 0;
@@ -374,26 +377,29 @@ void TTableLocale::MapToUtf16(std::string_view stored, char16_t* out) const {
 
 int TTableLocale::Compare(std::string_view a, std::string_view b, bool ignore_case) const {
   const UCollator* collator = ignore_case ? ignore_case_ : exact_;
-  // Single-byte code pages map through the table: no converter, so no lock
-  // (comparing leaves a collator as it was, and may run on several threads).
-  // Stored strings are short, and so is everything compared here.
+  // Comparing leaves a collator as it was, and may run on several threads.
+  auto order = [collator](const char16_t* x, size_t x_size, const char16_t* y, size_t y_size) {
+    const UCollationResult result =
+        ucol_strcoll(collator, x, static_cast<int32_t>(x_size), y, static_cast<int32_t>(y_size));
+    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+  };
+  // Stored strings are short: single-byte text is mapped on the stack, as
+  // every key comparison of an index does it.
   constexpr size_t kShort = 256;
   if (byte_map_ready_ && a.size() <= kShort && b.size() <= kShort) {
     char16_t wide_a[kShort];
     char16_t wide_b[kShort];
     MapToUtf16(a, wide_a);
     MapToUtf16(b, wide_b);
-    const UCollationResult result = ucol_strcoll(collator, wide_a, static_cast<int32_t>(a.size()),
-                                                 wide_b, static_cast<int32_t>(b.size()));
-    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+    return order(wide_a, a.size(), wide_b, b.size());
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  const std::u16string wide_a = ToUtf16(a);
-  const std::u16string wide_b = ToUtf16(b);
-  const UCollationResult result =
-      ucol_strcoll(collator, wide_a.data(), static_cast<int32_t>(wide_a.size()), wide_b.data(),
-                   static_cast<int32_t>(wide_b.size()));
-  return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+  const std::u16string wide_a = Widen(a);
+  const std::u16string wide_b = Widen(b);
+  return order(wide_a.data(), wide_a.size(), wide_b.data(), wide_b.size());
+}
+
+size_t StoredCutLength(const TTableLocale* locale, std::string_view stored, size_t max) {
+  return locale ? locale->CutLength(stored, max) : Utf8CutLength(stored, max);
 }
 
 }  // namespace cairn

@@ -74,6 +74,9 @@ class TTableLocale {
   // Fills byte_to_utf16_ for a single-byte code page.
   void MapBytes();
   void MapToUtf16(std::string_view stored, char16_t* out) const;
+  // Stored text as UTF-16: through the byte table when there is one, else
+  // through the converter under the mutex.
+  std::u16string Widen(std::string_view stored) const;
   void ReadFormats();
 
   // These expect the mutex held.
@@ -101,5 +104,10 @@ class TTableLocale {
   UCollator* ignore_case_ = nullptr;
   void* halfwidth_ = nullptr;  // ICU's transliterator handle is untyped
 };
+
+// The longest length of at most `max` bytes of a table's stored text that
+// ends on a whole character: of `locale`'s code page, or of UTF-8 for a
+// table without one (nullptr).
+size_t StoredCutLength(const TTableLocale* locale, std::string_view stored, size_t max);
 
 }  // namespace cairn

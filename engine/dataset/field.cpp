@@ -8,7 +8,6 @@
 #include "engine/core/format_settings.h"
 #include "engine/core/text.h"
 #include "engine/core/text_convert.h"
-#include "engine/core/utf8.h"
 #include "engine/dataset/data_set.h"
 #include "engine/dataset/db_errors.h"
 #include "engine/dataset/stream.h"
@@ -287,10 +286,8 @@ void TField::WriteBytes(std::string_view bytes) {
     stored = locale->FromUtf8(bytes);
     bytes = stored;
   }
-  size_t kept = std::min(DataSize(), bytes.size());
-  if (data_type_ == ftString) {
-    kept = locale ? locale->CutLength(bytes, DataSize() - 1) : Utf8CutLength(bytes, DataSize() - 1);
-  }
+  const size_t kept = data_type_ == ftString ? StoredCutLength(locale, bytes, DataSize() - 1)
+                                             : std::min(DataSize(), bytes.size());
   std::memcpy(b.data(), bytes.data(), kept);
   SetData(b.data());
 }

@@ -167,7 +167,6 @@ void TKeyBuilder::FillBound(uint8_t* key, int from, TKeyBound bound) const {
   // With a locale only the characters of strings compare by the collation:
   // they take its lowest or highest character. Flag bytes, other fields and
   // the suffix compare bytewise and keep 0x00 or 0xFF.
-  const TKeyFill fill = KeyFillOf(locale_);
   int at = 0;
   for (int i = 0; i < descriptor_.KeyFieldCount && at < descriptor_.KeyLength; ++i) {
     const TFieldDescriptor& field = layout_.Field(descriptor_.KeyFields[i]);
@@ -176,7 +175,8 @@ void TKeyBuilder::FillBound(uint8_t* key, int from, TKeyBound bound) const {
       const bool field_descending = descending || descriptor_.FieldDescending[i] != 0;
       const bool low = (bound == TKeyBound::kLower) != field_descending;
       const int start = std::max(at + 1, from);
-      std::memset(key + start, low ? fill.lowest : fill.highest, static_cast<size_t>(end - start));
+      std::memset(key + start, low ? locale_->LowestByte() : locale_->HighestByte(),
+                  static_cast<size_t>(end - start));
     }
     at = end;
   }
@@ -192,11 +192,6 @@ TKeyComparer TKeyBuilder::Comparer() const {
   }
   return TKeyComparer(descriptor_.KeyLength, descriptor_.Descending != 0, locale_,
                       std::move(fields));
-}
-
-TKeyFill KeyFillOf(const TTableLocale* locale) {
-  if (locale == nullptr) return {};
-  return {locale->LowestByte(), locale->HighestByte()};
 }
 
 void FillKeyBound(uint8_t* key, int from, int key_length, bool descending, TKeyBound bound) {

@@ -128,14 +128,6 @@ class TKeyBuilder {
   const TTableLocale* locale_;
 };
 
-// The lowest and highest byte of a table's collation: 0x00 and 0xFF in byte
-// order, the locale's own otherwise.
-struct TKeyFill {
-  uint8_t lowest = 0x00;
-  uint8_t highest = 0xFF;
-};
-TKeyFill KeyFillOf(const TTableLocale* locale);
-
 // Fills `key` bytes [from, key_length) for a bound of an index that is or is
 // not Descending, in byte order (0x00 / 0xFF).
 void FillKeyBound(uint8_t* key, int from, int key_length, bool descending, TKeyBound bound);

@@ -138,8 +138,7 @@ void SetValue(TDataFile& table, uint8_t* record, int field_no, const TJson& json
       std::string text = StringValue(field, json, "a string");
       const TTableLocale* locale = table.Locale();
       if (locale != nullptr) text = locale->FromUtf8(text);
-      size_t size = static_cast<size_t>(field.Size);
-      text.resize(locale ? locale->CutLength(text, size) : Utf8CutLength(text, size));
+      text.resize(StoredCutLength(locale, text, static_cast<size_t>(field.Size)));
       std::memcpy(v, text.data(), text.size());
       break;
     }
