@@ -83,6 +83,7 @@ constexpr TRtfKeywordEntry kEntries[] = {
     {"listlevel", K::kListLevel},
     {"levelnfc", K::kLevelNumbering},
     {"levelnfcn", K::kLevelNumbering},
+    {"levelstartat", K::kLevelStart},
     {"listid", K::kListId},
     {"listoverride", K::kListOverride},
     {"ls", K::kListNumber},

@@ -42,6 +42,7 @@ enum class TRtfKeyword {
   kList,
   kListLevel,
   kLevelNumbering,
+  kLevelStart,  // \levelstartat: the number of a list level's first item
   kListId,
   kListOverride,
   kListNumber,  // \ls: in the override table and on paragraphs

@@ -1,5 +1,6 @@
 #include "rich_text/rtf_list_membership.h"
 
+#include "rich_text/list_numbering.h"
 #include "rich_text/rtf_list_style.h"
 
 namespace ombrel {
@@ -13,13 +14,13 @@ QTextList* TRtfListMembership::CandidateList(const TRtfParagraphStyle& style) {
   if (style.list_number != 0) {
     auto found = word_processor_lists_.find({style.list_number, style.list_level});
     if (found == word_processor_lists_.end() || found->second.isNull() ||
-        found->second->format().style() != style.list_style) {
+        ListStyleOf(found->second->format()) != style.list_style) {
       return nullptr;
     }
     return found->second;
   }
   if (style.list_start > 0) {
-    return style.list_start > 1 ? LatestListWithCount(style, style.list_start - 1) : nullptr;
+    return LatestListEndingAt(style, style.list_start - 1);
   }
   const bool continues = previous_style_.list_number == 0 &&
                          previous_style_.list_style == style.list_style &&
@@ -37,15 +38,23 @@ void TRtfListMembership::Joined(const TRtfParagraphStyle& style, QTextList* list
     while (deeper != word_processor_lists_.end() && deeper->first.first == style.list_number)
       deeper = word_processor_lists_.erase(deeper);
   } else {
-    lists_by_count_[{style.list_style, style.list_level, list->count()}].emplace_back(list);
+    lists_by_last_number_[{style.list_style, style.list_level, LastListNumber(*list)}].emplace_back(
+        list);
   }
 }
 
-QTextListFormat TRtfListMembership::NewListFormat(const TRtfParagraphStyle& style) const {
+int TRtfListMembership::StartOfNewList(const TRtfParagraphStyle& style) {
+  // A list that is full goes on counting in the new one.
+  if (const QTextList* full = CandidateList(style)) return LastListNumber(*full) + 1;
+  return style.list_start > 0 ? style.list_start : 1;
+}
+
+QTextListFormat TRtfListMembership::NewListFormat(const TRtfParagraphStyle& style) {
   QTextListFormat format;
   format.setStyle(style.list_style);
   format.setIndent(style.list_level);
-  if (style.list_label.isEmpty()) return format;
+  const int start = StartOfNewList(style);
+  if (style.list_label.isEmpty()) return NumberedFrom(format, start);
   // The label's own number splits it into the text before and after; the
   // numbers of other levels before it are those levels' current numbers.
   const QChar own(static_cast<char16_t>(style.list_level - 1));
@@ -58,8 +67,9 @@ QTextListFormat TRtfListMembership::NewListFormat(const TRtfParagraphStyle& styl
     }
     auto found = word_processor_lists_.find({style.list_number, c.unicode() + 1});
     const bool known = found != word_processor_lists_.end() && !found->second.isNull();
-    prefix += ListNumberText(known ? found->second->format().style() : QTextListFormat::ListDecimal,
-                             known ? found->second->count() : 1);
+    prefix +=
+        ListNumberText(known ? ListStyleOf(found->second->format()) : QTextListFormat::ListDecimal,
+                       known ? LastListNumber(*found->second) : 1);
   }
   QString suffix;
   for (QChar c : style.list_label.mid(own_at + 1)) {
@@ -68,14 +78,14 @@ QTextListFormat TRtfListMembership::NewListFormat(const TRtfParagraphStyle& styl
   // The toolkit's own label is the number and a full stop.
   if (!prefix.isEmpty()) format.setNumberPrefix(prefix);
   if (suffix != QStringLiteral(".")) format.setNumberSuffix(suffix);
-  return format;
+  return NumberedFrom(format, start);
 }
 
-QTextList* TRtfListMembership::LatestListWithCount(const TRtfParagraphStyle& style, int count) {
-  auto found = lists_by_count_.find({style.list_style, style.list_level, count});
-  if (found == lists_by_count_.end()) return nullptr;
+QTextList* TRtfListMembership::LatestListEndingAt(const TRtfParagraphStyle& style, int number) {
+  auto found = lists_by_last_number_.find({style.list_style, style.list_level, number});
+  if (found == lists_by_last_number_.end()) return nullptr;
   std::vector<QPointer<QTextList>>& lists = found->second;
-  while (!lists.empty() && (lists.back().isNull() || lists.back()->count() != count))
+  while (!lists.empty() && (lists.back().isNull() || LastListNumber(*lists.back()) != number))
     lists.pop_back();
   return lists.empty() ? nullptr : lists.back().data();
 }

@@ -5,12 +5,15 @@
 // then start again, as word processors number them. A rich-edit list goes on while paragraphs of
 // the same kind follow each other; a paragraph whose numbering says where it starts
 // (\pnstartN, which the writer gives every list paragraph) joins the latest
-// list of its kind that has N-1 items, so that a list interrupted by other
-// paragraphs goes on counting, and starts a new list otherwise.
+// list of its kind whose last item is number N-1, so that a list
+// interrupted by other paragraphs goes on counting, and starts a new list
+// from N otherwise. A word processor's list starts at its level's
+// \levelstartat.
 //
-// A list holds at most kMaxItems paragraphs; the next starts a new list. The
-// toolkit's lists take time in proportion to their length for each item
-// added, so without a limit a long list would take the square of its length.
+// A list holds at most kMaxItems paragraphs; the next starts a new list
+// that goes on counting where the full one ends. The toolkit's lists take
+// time in proportion to their length for each item added, so without a
+// limit a long list would take the square of its length.
 #pragma once
 
 #include <QPointer>
@@ -30,25 +33,26 @@ class TRtfListMembership {
   QTextList* ListToContinue(const TRtfParagraphStyle& style);
   // Records that the paragraph was added to `list` (null for a paragraph in no list).
   void Joined(const TRtfParagraphStyle& style, QTextList* list);
-  // The format of a new list for the paragraph: its kind, level and, for a
-  // word processor's list, the text around its number, where the numbers
-  // of the levels above stand as they are now.
-  QTextListFormat NewListFormat(const TRtfParagraphStyle& style) const;
+  // The format of a new list for the paragraph: its kind, level, start and,
+  // for a word processor's list, the text around its number, where the
+  // numbers of the levels above stand as they are now.
+  QTextListFormat NewListFormat(const TRtfParagraphStyle& style);
 
  private:
   static constexpr int kMaxItems = 1000;
 
-  using TKindAndCount = std::tuple<int, int, int>;  // style, level, number of items
+  using TKindAndNumber = std::tuple<int, int, int>;  // style, level, number of the last item
 
   QTextList* CandidateList(const TRtfParagraphStyle& style);
-  QTextList* LatestListWithCount(const TRtfParagraphStyle& style, int count);
+  int StartOfNewList(const TRtfParagraphStyle& style);
+  QTextList* LatestListEndingAt(const TRtfParagraphStyle& style, int number);
 
   QPointer<QTextList> previous_list_;
   TRtfParagraphStyle previous_style_;
   std::map<std::pair<int, int>, QPointer<QTextList>> word_processor_lists_;
-  // The rich-edit lists by their item count when they reached it, latest
-  // last; a list that has grown since is dropped when it is met.
-  std::map<TKindAndCount, std::vector<QPointer<QTextList>>> lists_by_count_;
+  // The rich-edit lists by the number of their last item when they reached
+  // it, latest last; a list that has grown since is dropped when it is met.
+  std::map<TKindAndNumber, std::vector<QPointer<QTextList>>> lists_by_last_number_;
 };
 
 }  // namespace ombrel

@@ -21,6 +21,11 @@ void TRtfListTable::SetLevelNumbering(int number_format) {
   lists_.back().levels.back().number_format = number_format;
 }
 
+void TRtfListTable::SetLevelStart(int start) {
+  if (level_ignored_ || lists_.empty() || lists_.back().levels.empty()) return;
+  lists_.back().levels.back().start = start;
+}
+
 void TRtfListTable::AppendLevelText(const QString& text) {
   if (level_ignored_ || lists_.empty() || lists_.back().levels.empty()) return;
   QString& level_text = lists_.back().levels.back().text;
@@ -70,6 +75,11 @@ QTextListFormat::Style TRtfListTable::StyleOf(int ls_number, int level) const {
   const TLevel* found = Level(ls_number, level);
   return found != nullptr ? ListStyleOfLevelNumbering(found->number_format)
                           : QTextListFormat::ListDisc;
+}
+
+int TRtfListTable::StartOf(int ls_number, int level) const {
+  const TLevel* found = Level(ls_number, level);
+  return found != nullptr ? found->start : 1;
 }
 
 QString TRtfListTable::LabelOf(int ls_number, int level) const {

@@ -16,6 +16,7 @@ class TRtfListTable {
   void BeginList();
   void BeginLevel();
   void SetLevelNumbering(int number_format);
+  void SetLevelStart(int start);
   // Text of the level's \leveltext group, as it comes.
   void AppendLevelText(const QString& text);
   void SetListId(int list_id);
@@ -33,10 +34,14 @@ class TRtfListTable {
   // each level's number standing as the character of its index (U+0000 to
   // U+0008), as in "\x00.\x01)" for "1.2)"; empty when the tables do not say.
   QString LabelOf(int ls_number, int level) const;
+  // The number of the first item of that level (\levelstartat); 1 when
+  // the tables do not say.
+  int StartOf(int ls_number, int level) const;
 
  private:
   struct TLevel {
     int number_format = 0;  // \levelnfc
+    int start = 1;          // \levelstartat
     QString text;           // \leveltext: its length as its first character, then the text
   };
   struct TList {

@@ -2,6 +2,7 @@
 
 #include <QTextList>
 
+#include "rich_text/list_numbering.h"
 #include "rich_text/rtf_list_style.h"
 #include "rich_text/rtf_output.h"
 #include "rich_text/rtf_paragraph_style.h"
@@ -13,17 +14,19 @@ constexpr char16_t kBullet = 0x2022;
 constexpr qsizetype kMaxLabelText = 100;
 
 // One level of a list's \list. The toolkit numbers each list by itself, so
-// a level's label is its own number with the list's text around it.
+// a level's label is its own number, from the list's start, with the
+// list's text around it.
 void WriteLevel(TRtfOutput& out, const QTextListFormat& format, int level) {
-  const bool bullet = IsBulletStyle(format.style());
+  const QTextListFormat::Style style = ListStyleOf(format);
+  const bool bullet = IsBulletStyle(style);
   out.OpenGroup();
   out.Word("listlevel");
-  out.Word("levelnfc", LevelNumberingOfListStyle(format.style()));
-  out.Word("levelnfcn", LevelNumberingOfListStyle(format.style()));
+  out.Word("levelnfc", LevelNumberingOfListStyle(style));
+  out.Word("levelnfcn", LevelNumberingOfListStyle(style));
   out.Word("leveljc", 0);
   out.Word("leveljcn", 0);
   out.Word("levelfollow", 0);  // a tab after the number
-  out.Word("levelstartat", 1);
+  out.Word("levelstartat", ListStartOf(format));
   // \leveltext: its length as its first character, then the text with the
   // level's number as the character \'0K; \levelnumbers: where that is.
   // The length is one byte: the text around the number keeps what fits.

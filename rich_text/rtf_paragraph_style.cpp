@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "rich_text/list_numbering.h"
+
 namespace ombrel {
 namespace {
 
@@ -101,12 +103,12 @@ TRtfParagraphStyle ParagraphStyleOf(const QTextBlock& block) {
   for (const QTextOption::Tab& tab : format.tabPositions())
     style.tab_stops.push_back({tab.type, Twips(tab.position)});
   const QTextList* list = block.textList();
-  if (list != nullptr && list->format().style() != QTextListFormat::ListStyleUndefined) {
-    style.list_style = list->format().style();
+  if (list != nullptr && ListStyleOf(list->format()) != QTextListFormat::ListStyleUndefined) {
+    style.list_style = ListStyleOf(list->format());
     style.list_level = std::max(1, list->format().indent());
     style.left_twips = style.list_level * kListIndentTwips;
     style.first_line_twips = -kListHangTwips;
-    style.list_start = list->itemNumber(block) + 1;
+    style.list_start = ListItemNumber(block);
   } else {
     // The toolkit indents a block by its margin and by steps of the
     // document's indent width (a list item taken out of its list keeps the

@@ -45,7 +45,8 @@ struct TRtfParagraphStyle {
   int list_level = 0;   // 1 for a list's outermost level
   int list_number = 0;  // the word processor's list (\lsN); 0 for a rich-edit list
   // The number of a rich-edit list's paragraph when its numbering gives it
-  // (\pnstartN); 0 when it does not.
+  // (\pnstartN), the number of the first item of a word processor's list
+  // level (\levelstartat); 0 when not given.
   int list_start = 0;
   // The text of a word processor's list number, each level's number
   // standing as the character of its index (TRtfListTable::LabelOf); empty

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "rich_text/list_numbering.h"
 #include "rich_text/rtf_clean_text.h"
 #include "rich_text/rtf_code_page.h"
 #include "rich_text/rtf_color_table.h"
@@ -32,7 +33,7 @@ constexpr int kMaxLengthTwips = 31680;
 constexpr int kMinHalfPoints = 2;
 constexpr int kMaxHalfPoints = 3276;
 constexpr int kMaxUnicodeSkip = 32;
-constexpr int kMaxListStart = 32767;
+
 // The text before or after a number is a few characters.
 constexpr qsizetype kMaxNumberingText = 32;
 // Word processors allow a few tens of tab stops in a paragraph.
@@ -450,6 +451,9 @@ void TRtfReader::OnListTableWord(const TRtfToken& token, const TRtfKeywordEntry*
       break;
     case TRtfKeyword::kLevelNumbering:
       lists_.SetLevelNumbering(token.parameter);
+      break;
+    case TRtfKeyword::kLevelStart:
+      lists_.SetLevelStart(std::clamp(token.parameter, 0, kMaxListStart));
       break;
     case TRtfKeyword::kListId:
       if (in_overrides) {

@@ -44,6 +44,7 @@ TRtfParagraphStyle ParagraphStyleOfState(const TRtfParagraphState& state,
     if (!IsBulletStyle(style.list_style)) {
       style.list_label = tables.lists.LabelOf(state.list_number, state.list_level);
     }
+    style.list_start = tables.lists.StartOf(state.list_number, state.list_level);
   } else {
     style.list_style = NumberingStyle(state.numbering);
     if (state.numbering.own) style.list_start = state.numbering.start;

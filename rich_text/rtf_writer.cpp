@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "rich_text/list_numbering.h"
 #include "rich_text/rtf_font_table.h"
 #include "rich_text/rtf_list_style.h"
 #include "rich_text/rtf_list_table_writer.h"
@@ -106,7 +107,7 @@ void TRtfWriter::CollectTables() {
       AddRunStyle(RunStyleOf(fragment.fragment().charFormat(), default_font_));
     if (IsEmpty(block)) AddRunStyle(RunStyleOf(block.charFormat(), default_font_));
     const QTextList* list = block.textList();
-    if (symbol_font_ < 0 && list != nullptr && IsBulletStyle(list->format().style())) {
+    if (symbol_font_ < 0 && list != nullptr && IsBulletStyle(ListStyleOf(list->format()))) {
       symbol_font_ = AddFont(kSymbolFontName, QFont::AnyStyle);
     }
     if (ParagraphStyleOf(block).IsListItem()) lists_.Add(list);
@@ -217,7 +218,7 @@ void TRtfWriter::WriteNumbering(const QTextBlock& block, const TRtfParagraphStyl
   if (bullet) {
     out_.HexByte(kSymbolBullet);
   } else {
-    out_.Text(block.textList()->itemText(block));
+    out_.Text(ListItemLabel(block));
   }
   out_.Word("tab");
   out_.CloseGroup();

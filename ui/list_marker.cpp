@@ -8,6 +8,9 @@
 #include <QTextLayout>
 #include <QTextList>
 
+#include "rich_text/list_numbering.h"
+#include "rich_text/rtf_list_style.h"
+
 namespace ombrel {
 
 void DrawListMarker(QPainter& painter, const QTextBlock& block, const QColor& text_colour) {
@@ -15,18 +18,13 @@ void DrawListMarker(QPainter& painter, const QTextBlock& block, const QColor& te
   QTextLayout* layout = block.layout();
   if (list == nullptr || layout == nullptr || layout->lineCount() == 0) return;
   if (block.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker) return;
-  QTextListFormat::Style style = list->format().style();
-  if (block.blockFormat().hasProperty(QTextFormat::ListStyle)) {
-    style = static_cast<QTextListFormat::Style>(
-        block.blockFormat().intProperty(QTextFormat::ListStyle));
-  }
+  const QTextListFormat::Style style = ListItemStyle(block);
   QPaintDevice* device = block.document()->documentLayout()->paintDevice();
   QFont font =
       device != nullptr ? QFont(block.charFormat().font(), device) : block.charFormat().font();
   QFontMetricsF metrics(font, device);
-  bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
-                style == QTextListFormat::ListSquare;
-  QString number = bullet ? QString() : list->itemText(block);
+  const bool bullet = IsBulletStyle(style);
+  QString number = bullet ? QString() : ListItemLabel(block);
   if (!bullet && number.isEmpty()) return;
 
   // The mark ends one blank before the first line's text, centred on the

@@ -4,6 +4,8 @@
 #include <QTextList>
 #include <sstream>
 
+#include "rich_text/list_numbering.h"
+
 namespace ombrel::rtf_test {
 namespace {
 
@@ -68,12 +70,12 @@ std::string ParagraphOf(const QTextBlock& block) {
   std::ostringstream out;
   out << AlignmentName(block.blockFormat().alignment());
   if (const QTextList* list = block.textList()) {
-    out << " list " << ListName(list->format().style()) << '/' << list->format().indent() << " #"
-        << list->itemNumber(block) + 1;
+    out << " list " << ListName(ListStyleOf(list->format())) << '/' << list->format().indent()
+        << " #" << ListItemNumber(block);
     // A label of its own (not the number and a full stop) as it shows.
     if (list->format().hasProperty(QTextFormat::ListNumberPrefix) ||
         list->format().hasProperty(QTextFormat::ListNumberSuffix)) {
-      out << " \"" << list->itemText(block).toStdString() << '"';
+      out << " \"" << ListItemLabel(block).toStdString() << '"';
     }
   }
   return out.str();

@@ -8,6 +8,7 @@
 #include <QTextList>
 #include <string>
 
+#include "rich_text/list_numbering.h"
 #include "rich_text/rtf_reader.h"
 
 namespace ombrel {
@@ -125,7 +126,7 @@ TEST(RtfRobustnessLimits, ValuesFromTheTextAreBounded) {
 }
 
 // A list holds at most a thousand paragraphs; the next paragraph starts a
-// new list, numbered from one.
+// new list, which goes on counting.
 TEST(RtfRobustnessLimits, VeryLongListsAreSplit) {
   QTextDocument document;
   ReadRtf(
@@ -140,6 +141,8 @@ TEST(RtfRobustnessLimits, VeryLongListsAreSplit) {
   EXPECT_EQ(first->count(), 1000);
   EXPECT_EQ(last->count(), 1);
   EXPECT_EQ(document.lastBlock().previous().textList(), first);
+  EXPECT_EQ(ListItemLabel(document.lastBlock().previous()), QStringLiteral("1000."));
+  EXPECT_EQ(ListItemLabel(document.lastBlock()), QStringLiteral("1001."));
 }
 
 // The font table keeps a thousand fonts; text in a font beyond them names no
