@@ -1,6 +1,9 @@
 #include "data_controls/db_rich_edit.h"
 
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
@@ -11,6 +14,7 @@
 #include "rich_text/rtf_reader.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
+#include "ui/list_marker.h"
 
 namespace ombrel {
 
@@ -63,6 +67,15 @@ void TDBRichEdit::insertFromMimeData(const QMimeData* source) {
   ReadRtf(rtf, pasted);
   textCursor().insertFragment(QTextDocumentFragment(&pasted));
   ensureCursorVisible();
+}
+
+void TDBRichEdit::paintEvent(QPaintEvent* event) {
+  QTextEdit::paintEvent(event);
+  const QPointF scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  QPainter painter(viewport());
+  painter.translate(-scrolled);
+  DrawOwnListMarkers(painter, *document(), QRectF(event->rect()).translated(scrolled),
+                     palette().color(QPalette::Text));
 }
 
 TDBRichEdit::~TDBRichEdit() {

@@ -30,6 +30,9 @@ class TDBRichEdit : public QTextEdit {
   // show when the record is opened again; other pastes are the toolkit's.
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
+  // The toolkit draws the text; the marks of lists that do not count from
+  // one are drawn after it.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void LoadField();

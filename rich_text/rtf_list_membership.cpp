@@ -19,7 +19,7 @@ QTextList* TRtfListMembership::CandidateList(const TRtfParagraphStyle& style) {
     }
     return found->second;
   }
-  if (style.list_start > 0) {
+  if (style.list_start != kNoListStart) {
     return LatestListEndingAt(style, style.list_start - 1);
   }
   const bool continues = previous_style_.list_number == 0 &&
@@ -46,7 +46,7 @@ void TRtfListMembership::Joined(const TRtfParagraphStyle& style, QTextList* list
 int TRtfListMembership::StartOfNewList(const TRtfParagraphStyle& style) {
   // A list that is full goes on counting in the new one.
   if (const QTextList* full = CandidateList(style)) return LastListNumber(*full) + 1;
-  return style.list_start > 0 ? style.list_start : 1;
+  return style.list_start != kNoListStart ? style.list_start : 1;
 }
 
 QTextListFormat TRtfListMembership::NewListFormat(const TRtfParagraphStyle& style) {

@@ -20,6 +20,8 @@ inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kListIndentTwips = 720;
 inline constexpr int kListHangTwips = 360;
 inline constexpr int kMaxListLevel = 9;
+// A list's number not given: lists may start at 0.
+inline constexpr int kNoListStart = -1;
 
 // A tab stop: its kind (\tqr right, \tqc centre, \tqdec decimal, or left)
 // and its place (\txN).
@@ -46,8 +48,8 @@ struct TRtfParagraphStyle {
   int list_number = 0;  // the word processor's list (\lsN); 0 for a rich-edit list
   // The number of a rich-edit list's paragraph when its numbering gives it
   // (\pnstartN), the number of the first item of a word processor's list
-  // level (\levelstartat); 0 when not given.
-  int list_start = 0;
+  // level (\levelstartat); kNoListStart when not given.
+  int list_start = kNoListStart;
   // The text of a word processor's list number, each level's number
   // standing as the character of its index (TRtfListTable::LabelOf); empty
   // for the toolkit's (the number and a full stop).

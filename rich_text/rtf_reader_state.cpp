@@ -60,7 +60,7 @@ TRtfParagraphStyle ParagraphStyleOfState(const TRtfParagraphState& state,
   if (!style.IsListItem()) {
     style.list_level = 0;
     style.list_number = 0;
-    style.list_start = 0;
+    style.list_start = kNoListStart;
     style.list_label.clear();
   }
   return style;

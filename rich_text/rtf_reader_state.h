@@ -31,7 +31,7 @@ struct TRtfNumberingState {
   bool body = false;          // \pnlvlbody
   bool continuation = false;  // \pnlvlcont: indented like the list, without a number
   int level = 0;              // \pnlvlN
-  int start = 0;              // \pnstartN; 0: not given
+  int start = kNoListStart;   // \pnstartN
   // The numbering group stands in this paragraph; later paragraphs that
   // inherit the numbering do not inherit its start.
   bool own = false;

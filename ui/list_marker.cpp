@@ -62,4 +62,16 @@ void DrawListMarker(QPainter& painter, const QTextBlock& block, const QColor& te
   painter.restore();
 }
 
+void DrawOwnListMarkers(QPainter& painter, const QTextDocument& document, const QRectF& area,
+                        const QColor& text_colour) {
+  QAbstractTextDocumentLayout* layout = document.documentLayout();
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const QTextList* list = block.textList();
+    if (list == nullptr || !HasOwnNumbering(list->format())) continue;
+    const QRectF bounds = layout->blockBoundingRect(block);
+    if (bounds.top() > area.bottom()) break;
+    if (bounds.intersects(area)) DrawListMarker(painter, block, text_colour);
+  }
+}
+
 }  // namespace ombrel

@@ -1,5 +1,6 @@
 // A readable account of a document's formatting for the RTF tests: one line
-// for each paragraph with its alignment, list (kind/level #number), indents and tab stops
+// for each paragraph with its alignment, list (kind/level #the number it shows), indents and tab
+// stops
 // ("tab r384": a right tab at 384 pixels), then its runs of
 // text with the font, size, styles and colours they show. Adjacent runs that
 // look the same are one run, so documents that split their text differently

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <string>
 
 #include "rich_text/rtf_reader.h"
 
@@ -113,6 +114,36 @@ TEST_F(RtfRender, DrawsTheFormatting) {
   EXPECT_FALSE(
       InkIn(QRect(0, bullet_area.top(), text_start - 2, bullet_area.height()), IsInk).isEmpty());
   EXPECT_TRUE(InkIn(QRect(0, AreaOf(plain).top(), 3, AreaOf(plain).height()), IsInk).isEmpty());
+}
+
+// The toolkit numbers every list from one. A list that starts elsewhere is
+// left without a mark by the toolkit's drawing, so that no wrong "1." shows
+// where the text areas and printouts draw the right number.
+TEST(RtfRenderLists, TheToolkitDrawsNoNumberForAListThatStartsElsewhere) {
+  for (const int start : {1, 5}) {
+    QTextDocument document;
+    document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+    ReadRtf(QByteArray::fromStdString(
+                "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat" +
+                std::to_string(start) +
+                "{\\leveltext\\'02\\'00.;}}\\listid1}}{\\*\\listoverridetable{\\listoverride"
+                "\\listid1\\ls1}}\\pard\\ls1\\ilvl0 item\\par}"),
+            document);
+    QImage image(kWidth, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    document.drawContents(&painter);
+    painter.end();
+    const QTextBlock item = document.firstBlock();
+    ASSERT_NE(item.textList(), nullptr);
+    const int text_start = qRound(item.layout()->position().x() + item.layout()->lineAt(0).x());
+    bool marked = false;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < text_start - 1; ++x)
+        marked = marked || IsInk(image.pixel(x, y));
+    }
+    EXPECT_EQ(marked, start == 1) << "from " << start;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // What the RTF writer writes: the conventional header and tables, a \par at
 // the end of every paragraph (the stored text is searched for control words
 // such as "par"), characters escaped by what the code page holds, bullets as
-// a rich-edit control writes them, and 7-bit text in short lines.
+// a rich-edit control writes them, lists in both forms with their start
+// numbers, and 7-bit text in short lines.
 #include "rich_text/rtf_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "rich_text/list_numbering.h"
 #include "rich_text/rtf_reader.h"
 #include "tests/rich_text/rtf_document_summary.h"
 #include "tests/rich_text/rtf_token_list.h"
@@ -148,6 +151,19 @@ std::string WithoutGroups(std::string rtf, const std::string& destination) {
   return rtf;
 }
 
+// The RTF as readers that know only one form of list read it: only the list
+// tables, only the rich-edit numbering; and as it is.
+std::vector<std::string> ListForms(const std::string& rtf) {
+  const std::string list_tables_only = WithoutGroups(WithoutGroups(rtf, "{\\*\\pn"), "{\\pntext");
+  // A reader without list tables ignores the paragraphs' \ls and \ilvl too.
+  const std::string numbering_only = std::regex_replace(
+      WithoutGroups(WithoutGroups(rtf, "{\\*\\listtable"), "{\\*\\listoverridetable"),
+      std::regex("\\\\(ls|ilvl)[0-9]+ ?"), "");
+  EXPECT_EQ(list_tables_only.find("\\pn"), std::string::npos);
+  EXPECT_EQ(numbering_only.find("\\list"), std::string::npos);
+  return {list_tables_only, numbering_only, rtf};
+}
+
 // Lists are written twice: as a rich-edit control's numbering and as word
 // processors' list tables. A reader that knows only one of them numbers
 // every list as the document does: each list from one, its kind of number,
@@ -185,20 +201,148 @@ TEST(RtfWriter, ListsReadTheSameFromEitherForm) {
   ASSERT_EQ(shown[4], "left list decimal/1 #1: \"again one\"{Arial 10}");
 
   const std::string rtf = WriteRtf(document).toStdString();
-  const std::string list_tables_only = WithoutGroups(WithoutGroups(rtf, "{\\*\\pn"), "{\\pntext");
-  // A reader without list tables ignores the paragraphs' \ls and \ilvl too.
-  const std::string numbering_only = std::regex_replace(
-      WithoutGroups(WithoutGroups(rtf, "{\\*\\listtable"), "{\\*\\listoverridetable"),
-      std::regex("\\\\(ls|ilvl)[0-9]+ ?"), "");
-  ASSERT_EQ(list_tables_only.find("\\pn"), std::string::npos);
-  ASSERT_EQ(numbering_only.find("\\list"), std::string::npos);
-  for (const std::string& form : {list_tables_only, numbering_only, rtf}) {
+  for (const std::string& form : ListForms(rtf)) {
     QTextDocument read;
     read.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
     ReadRtf(QByteArray::fromStdString(form), read);
     EXPECT_EQ(rtf_test::SummaryOf(read), shown) << form;
   }
   EXPECT_TRUE(ContainsSequence(TokensOf(rtf), {"\\li720", "\\ls3", "\\ilvl0"}));
+}
+
+// The labels of a document's list items, in order.
+QStringList LabelsOf(const QTextDocument& document) {
+  QStringList labels;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (block.textList() != nullptr) labels << ListItemLabel(block);
+  }
+  return labels;
+}
+
+// A word processor's list of one level: its number format (\levelnfcN),
+// its start and its label ("\\'00." for the number and a full stop), and
+// `items` paragraphs of it.
+std::string WordProcessorList(int number_format, int start, const std::string& label, int items) {
+  std::string rtf = "{\\rtf1{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc" +
+                    std::to_string(number_format) + "\\levelstartat" + std::to_string(start) +
+                    "{\\leveltext\\'02" + label + ";}{\\levelnumbers\\'01;}}\\listid1}}" +
+                    "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
+  for (int i = 0; i < items; ++i)
+    rtf += "\\pard\\ls1\\ilvl0\\li720 item\\par ";
+  return rtf + "}";
+}
+
+// A rich-edit control's list: the first paragraph's numbering group gives
+// the kind, the start (none when `start` is 0) and the text after the
+// number; the paragraphs after it go on with that numbering.
+std::string RichEditList(const std::string& kind, int start, const std::string& after, int items) {
+  std::string rtf = "{\\rtf1\\pard{\\*\\pn\\pnlvlbody\\" + kind;
+  if (start != 0) rtf += "\\pnstart" + std::to_string(start);
+  rtf += "{\\pntxta " + after + "}}\\li720 item\\par ";
+  for (int i = 1; i < items; ++i)
+    rtf += "item\\par ";
+  return rtf + "}";
+}
+
+struct TListStartCase {
+  const char* name;
+  std::string rtf;
+  QStringList labels;
+};
+
+void PrintTo(const TListStartCase& test_case, std::ostream* out) {
+  *out << test_case.name;
+}
+
+class RtfListStart : public testing::TestWithParam<TListStartCase> {};
+
+// A list that starts at another number than one shows its numbers from
+// there, and is written so that readers of either form read the same.
+TEST_P(RtfListStart, ShowsItsNumbersFromItsStartAndWritesThemBack) {
+  const TListStartCase& row = GetParam();
+  QTextDocument document;
+  document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+  ReadRtf(QByteArray::fromStdString(row.rtf), document);
+  ASSERT_EQ(LabelsOf(document), row.labels);
+
+  const std::string rtf = WriteRtf(document).toStdString();
+  for (const std::string& form : ListForms(rtf)) {
+    QTextDocument read;
+    read.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+    ReadRtf(QByteArray::fromStdString(form), read);
+    EXPECT_EQ(LabelsOf(read), row.labels) << form;
+    EXPECT_EQ(rtf_test::SummaryOf(read), rtf_test::SummaryOf(document)) << form;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RtfListStart,
+    testing::Values(
+        TListStartCase{
+            "WordProcessorDecimal", WordProcessorList(0, 5, "\\'00.", 3), {"5.", "6.", "7."}},
+        TListStartCase{"WordProcessorRoman", WordProcessorList(2, 5, "\\'00.", 2), {"v.", "vi."}},
+        TListStartCase{"WordProcessorLetters", WordProcessorList(4, 5, "\\'00)", 2), {"e)", "f)"}},
+        TListStartCase{"WordProcessorFromZero", WordProcessorList(0, 0, "\\'00.", 2), {"0.", "1."}},
+        TListStartCase{"RichEditDecimal", RichEditList("pndec", 5, ".", 3), {"5.", "6.", "7."}},
+        TListStartCase{"RichEditRoman", RichEditList("pnucrm", 5, ".", 2), {"V.", "VI."}},
+        TListStartCase{"RichEditLetters", RichEditList("pnlcltr", 5, ")", 2), {"e)", "f)"}}),
+    [](const testing::TestParamInfo<TListStartCase>& row) { return row.param.name; });
+
+// The start is written in both forms, and in the text a reader without
+// lists shows.
+TEST(RtfListStart, IsWrittenInBothForms) {
+  QTextDocument document;
+  ReadRtf(QByteArray::fromStdString(WordProcessorList(0, 5, "\\'00.", 2)), document);
+  const std::vector<std::string> tokens = TokensOfDocument(document);
+  EXPECT_TRUE(ContainsSequence(tokens, {"\\levelfollow0", "\\levelstartat5"}));
+  EXPECT_TRUE(ContainsSequence(tokens, {"\\pntext", "\\f0", "text 5.", "\\tab"}));
+  EXPECT_TRUE(ContainsSequence(tokens, {"\\pnindent0", "\\pnstart5", "\\pndec"}));
+  EXPECT_TRUE(ContainsSequence(tokens, {"\\pntext", "\\f0", "text 6.", "\\tab"}));
+  EXPECT_TRUE(ContainsSequence(tokens, {"\\pnindent0", "\\pnstart6", "\\pndec"}));
+}
+
+// The toolkit numbers every list from one: a list from one stays the
+// toolkit's own; one from elsewhere keeps its start and its kind of number
+// beside the toolkit's format (rtf_render_test: the toolkit draws no number
+// for it).
+TEST(RtfListStart, OnlyAListFromElsewhereHasANumberingOfItsOwn) {
+  QTextDocument from_one;
+  ReadRtf(QByteArray::fromStdString(WordProcessorList(0, 1, "\\'00.", 1)), from_one);
+  const QTextList* first = from_one.firstBlock().textList();
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(HasOwnNumbering(first->format()));
+  EXPECT_EQ(first->format().style(), QTextListFormat::ListDecimal);
+  EXPECT_EQ(first->itemText(from_one.firstBlock()), QStringLiteral("1."));
+
+  QTextDocument from_five;
+  ReadRtf(QByteArray::fromStdString(WordProcessorList(4, 5, "\\'00.", 1)), from_five);
+  const QTextList* fifth = from_five.firstBlock().textList();
+  ASSERT_NE(fifth, nullptr);
+  EXPECT_TRUE(HasOwnNumbering(fifth->format()));
+  EXPECT_EQ(ListStyleOf(fifth->format()), QTextListFormat::ListLowerAlpha);
+  EXPECT_EQ(ListStartOf(fifth->format()), 5);
+  EXPECT_EQ(ListItemLabel(from_five.firstBlock()), QStringLiteral("e."));
+}
+
+// A long list is read as lists of at most a thousand items (adding to a
+// list costs the toolkit time in proportion to its length), each going on
+// from the one before: the numbers run on, and are written back so.
+TEST(RtfListStart, AListOfThousandsOfItemsCountsOnThroughout) {
+  constexpr int kItems = 2500;
+  QStringList labels;
+  for (int i = 1; i <= kItems; ++i)
+    labels << QString::number(i) + QLatin1Char('.');
+  for (const std::string& rtf :
+       {RichEditList("pndec", 0, ".", kItems), WordProcessorList(0, 1, "\\'00.", kItems)}) {
+    QTextDocument document;
+    ReadRtf(QByteArray::fromStdString(rtf), document);
+    ASSERT_EQ(LabelsOf(document), labels) << rtf.substr(0, 300);
+    for (const std::string& form : ListForms(WriteRtf(document).toStdString())) {
+      QTextDocument read;
+      ReadRtf(QByteArray::fromStdString(form), read);
+      EXPECT_EQ(LabelsOf(read), labels) << form.substr(0, 300);
+    }
+  }
 }
 
 struct TEscapeCase {

@@ -1,7 +1,8 @@
 // Writes to standard output, as the record editor stores it, a document
 // with every attribute of the editor's toolbar and the forms the word
 // processor misread before: backgrounds, lists of each kind and level, tab
-// stops and an indent. make_corpus.sh has the word processor read it and
+// stops, an indent, and lists that start at other numbers than one (as a
+// list read past a thousand items goes on). make_corpus.sh has the word processor read it and
 // write it again (corpus/libreoffice/written_by_ombrel.rtf).
 #include <QGuiApplication>
 #include <QTextCursor>
@@ -9,6 +10,7 @@
 #include <QTextList>
 #include <cstdio>
 
+#include "rich_text/list_numbering.h"
 #include "rich_text/rtf_writer.h"
 
 int main(int argc, char** argv) {
@@ -72,6 +74,18 @@ int main(int argc, char** argv) {
   cursor.insertText(QStringLiteral("roman one"));
   cursor.insertBlock();
   cursor.insertText(QStringLiteral("roman two"));
+  QTextListFormat from_five;
+  from_five.setStyle(QTextListFormat::ListLowerRoman);
+  cursor.insertBlock(QTextBlockFormat(), plain);
+  cursor.createList(ombrel::NumberedFrom(from_five, 5));
+  cursor.insertText(QStringLiteral("roman from five"));
+  cursor.insertBlock();
+  cursor.insertText(QStringLiteral("roman six"));
+  cursor.insertBlock(QTextBlockFormat(), plain);
+  QTextListFormat decimal;
+  decimal.setStyle(QTextListFormat::ListDecimal);
+  cursor.createList(ombrel::NumberedFrom(decimal, 1001));
+  cursor.insertText(QStringLiteral("item a thousand and one"));
 
   QTextBlockFormat tabs;
   tabs.setTabPositions(
