@@ -1,12 +1,17 @@
 // The record editor: how each way of closing settles the record, the
-// defaults of a new record, the formatting toolbar and its settings.
+// defaults of a new record, the formatting toolbar and its settings, lists
+// that start at other numbers than one.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextList>
 #include <QToolButton>
 
@@ -18,6 +23,7 @@
 #include "engine/dataset/field.h"
 #include "engine/dataset/stream.h"
 #include "records/edit_form.h"
+#include "rich_text/list_numbering.h"
 #include "tests/program/program_fixture.h"
 #include "ui/engine_text.h"
 
@@ -309,6 +315,93 @@ TEST_F(EditorTest, TheDescriptionIsStoredAsRichTextAndShownFormattedInTheMainWin
     Click(editor.BitBtn1());
   });
   EXPECT_TRUE(Main().table1().FieldByName("Description").IsNull());
+}
+
+// A description with a list that starts at five, as a word processor
+// writes it.
+const char kListFromFive[] =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+    "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat5"
+    "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+    "\\pard\\fi-360\\li720\\ls1\\ilvl0\\f0\\fs20 Fifth step\\par Sixth step\\par}";
+
+bool IsInk(QRgb pixel) {
+  return qGray(pixel) < 160;
+}
+
+// The ink a text area shows left of the first line of `block`, where its
+// list mark stands, as a picture of that strip (empty when there is none).
+QImage MarkOf(QTextEdit& text, const QTextBlock& block) {
+  const QImage shown = text.viewport()->grab().toImage();
+  const QPoint scrolled(text.horizontalScrollBar()->value(), text.verticalScrollBar()->value());
+  const QRect area =
+      text.document()->documentLayout()->blockBoundingRect(block).toAlignedRect().translated(
+          -scrolled);
+  const int text_start =
+      qRound(block.layout()->position().x() + block.layout()->lineAt(0).x()) - scrolled.x();
+  const QImage strip = shown.copy(QRect(area.left(), area.top(), text_start - 1 - area.left(),
+                                        qRound(block.layout()->lineAt(0).height())));
+  for (int y = 0; y < strip.height(); ++y) {
+    for (int x = 0; x < strip.width(); ++x) {
+      if (IsInk(strip.pixel(x, y))) return strip;
+    }
+  }
+  return QImage();
+}
+
+QStringList LabelsOf(const QTextDocument& document) {
+  QStringList labels;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    labels << ListItemLabel(block);
+  return labels;
+}
+
+// A list that starts at five shows its numbers in the description view and
+// in the editor; the user's Enter goes on counting, Backspace on an empty
+// item ends the list, and the start is stored.
+TEST_F(EditorTest, AListFromFiveShowsItsNumbersAndGoesOnAsTheUserTypes) {
+  TLogRecord steps;
+  steps.title = QStringLiteral("Steps");
+  steps.description = QString::fromLatin1(kListFromFive);
+  MakeLog(QStringLiteral("Steps"), {steps});
+  Main().FileListBox1()->Update();
+  OpenLog(QStringLiteral("Steps.dat"));
+  TDBRichEdit* view = Main().DBRichEdit1();
+  ASSERT_EQ(LabelsOf(*view->document()), QStringList({"5.", "6."}));
+  const QImage fifth = MarkOf(*view, view->document()->firstBlock());
+  const QImage sixth = MarkOf(*view, view->document()->firstBlock().next());
+  EXPECT_FALSE(fifth.isNull());
+  EXPECT_FALSE(sixth.isNull());
+  EXPECT_NE(fifth, sixth);
+  SaveScreenshot(Main(), QStringLiteral("main-window-list-from-five"));
+
+  WithEditor(nbEdit, [&](Teditform& editor) {
+    TDBRichEdit* text = editor.richedit1();
+    EXPECT_EQ(MarkOf(*text, text->document()->firstBlock()), fifth);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Left);
+    EXPECT_TRUE(editor.bulletsbutton()->isChecked());
+    QTest::keyClick(text, Qt::Key_Right);
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, QStringLiteral("Seventh step"));
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(LabelsOf(*text->document()), QStringList({"5.", "6.", "7.", "8."}));
+    const QTextBlock seventh = text->document()->findBlockByNumber(2);
+    EXPECT_FALSE(MarkOf(*text, seventh).isNull());
+    SaveScreenshot(editor, QStringLiteral("editor-list-from-five"));
+    QTest::keyClick(text, Qt::Key_Backspace);
+    EXPECT_EQ(text->textCursor().block().textList(), nullptr);
+    QTest::keyClicks(text, QStringLiteral("After the list"));
+    Click(editor.BitBtn1());
+  });
+  const std::string stored =
+      Main().table1().FieldByName("Description").CreateBlobStream(cairn::bmRead)->ReadAll();
+  EXPECT_NE(stored.find("\\levelstartat5"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("{\\pntext\\f0 7.\\tab}"), std::string::npos) << stored;
+  EXPECT_EQ(LabelsOf(*view->document()), QStringList({"5.", "6.", "7.", ""}));
+  EXPECT_EQ(view->document()->lastBlock().text(), QStringLiteral("After the list"));
 }
 
 TEST_F(EditorTest, ThePlacementIsSavedEachTimeTheEditorCloses) {

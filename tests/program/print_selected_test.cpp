@@ -90,6 +90,29 @@ TEST_F(PrintSelectedTest, TheFieldLinesComeFirstThenTheDescriptionWithItsFormatt
   SavePdfPage(pdf, 1, QStringLiteral("print_selected"));
 }
 
+// Lists that start at five, a numbered and a lettered one, print their
+// numbers in front of their items.
+TEST_F(PrintSelectedTest, ListsThatStartAtFivePrintTheirNumbers) {
+  TLogRecord plan = NewPlan();
+  plan.description = QStringLiteral(
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20"
+      "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart5{\\pntxta.}}\\fi-360\\li720 Fifth step\\par "
+      "Sixth step\\par"
+      "\\pard{\\*\\pn\\pnlvlbody\\pnlcltr\\pnstart5{\\pntxta)}}\\fi-360\\li720 Letter item\\par}");
+  OpenNewLog(QStringLiteral("Plans"), {plan});
+  QString pdf = PdfPath(QStringLiteral("list-from-five"));
+  PrintSelected(pdf);
+  ASSERT_TRUE(QFile::exists(pdf));
+  EXPECT_EQ(PdfLines(pdf).mid(6),
+            QStringList({QStringLiteral("5. Fifth step"), QStringLiteral("6. Sixth step"),
+                         QStringLiteral("e) Letter item")}));
+  const TPdfWord number = PdfWord(pdf, QStringLiteral("5."));
+  const TPdfWord text = PdfWord(pdf, QStringLiteral("Fifth"));
+  EXPECT_LT(number.x_max, text.x_min);
+  EXPECT_NEAR(number.y_max, text.y_max, 1);
+  SavePdfPage(pdf, 1, QStringLiteral("print_list_from_five"));
+}
+
 TEST_F(PrintSelectedTest, OnlyTheVisibleColumnsPrintInTheGridsOrder) {
   TLogRecord plain = NewPlan();
   plain.description.clear();
