@@ -24,7 +24,10 @@ inline constexpr int kListStartProperty = QTextFormat::UserProperty + 0x100;
 // The list's kind of number while its toolkit style is ListStyleUndefined.
 inline constexpr int kListNumberStyleProperty = QTextFormat::UserProperty + 0x101;
 
-inline constexpr int kMaxListStart = 32767;
+// Word processors start lists at most at 32767, but a list read past a
+// thousand items goes on in a new list from its next number, and that
+// number must read back as it was written, however long the list.
+inline constexpr int kMaxListStart = 1'000'000'000;
 
 // The kind of number or bullet of a list with `format`.
 QTextListFormat::Style ListStyleOf(const QTextListFormat& format);

@@ -324,6 +324,21 @@ TEST(RtfListStart, OnlyAListFromElsewhereHasANumberingOfItsOwn) {
   EXPECT_EQ(ListItemLabel(from_five.firstBlock()), QStringLiteral("e."));
 }
 
+// A list that starts at the largest number word processors start lists
+// at goes on past it, and reads back so.
+TEST(RtfListStart, CountsOnPastTheLargestStartOfWordProcessors) {
+  QTextDocument document;
+  ReadRtf(QByteArray::fromStdString(WordProcessorList(0, 32767, "\\'00.", 1001)), document);
+  const QStringList labels = LabelsOf(document);
+  ASSERT_EQ(labels.size(), 1001);
+  EXPECT_EQ(labels.back(), QStringLiteral("33767."));
+  for (const std::string& form : ListForms(WriteRtf(document).toStdString())) {
+    QTextDocument read;
+    ReadRtf(QByteArray::fromStdString(form), read);
+    EXPECT_EQ(LabelsOf(read), labels);
+  }
+}
+
 // A long list is read as lists of at most a thousand items (adding to a
 // list costs the toolkit time in proportion to its length), each going on
 // from the one before: the numbers run on, and are written back so.
