@@ -4,14 +4,17 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <memory>
 
 #include "engine/dataset/data_set.h"
 #include "engine/dataset/field.h"
 #include "engine/dataset/stream.h"
 #include "rich_text/rich_text_loader.h"
 #include "rich_text/rtf_reader.h"
+#include "rich_text/rtf_writer.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
 #include "ui/list_marker.h"
@@ -51,6 +54,19 @@ QByteArray RtfOf(const QMimeData* source) {
 }
 
 }  // namespace
+
+QMimeData* TDBRichEdit::createMimeDataFromSelection() const {
+  // The toolkit's data hides formats added to it; its forms are copied.
+  const std::unique_ptr<QMimeData> toolkit(QTextEdit::createMimeDataFromSelection());
+  auto* offered = new QMimeData;
+  for (const QString& format : toolkit->formats())
+    offered->setData(format, toolkit->data(format));
+  QTextDocument selected;
+  selected.setDefaultFont(document()->defaultFont());
+  QTextCursor(&selected).insertFragment(textCursor().selection());
+  offered->setData(QString::fromLatin1(kRtfMimeTypes[0]), WriteRtf(selected));
+  return offered;
+}
 
 bool TDBRichEdit::canInsertFromMimeData(const QMimeData* source) const {
   return !RtfOf(source).isEmpty() || QTextEdit::canInsertFromMimeData(source);

@@ -28,6 +28,10 @@ class TDBRichEdit : public QTextEdit {
   // A paste that offers Rich Text Format (a word processor's) is read as
   // the RTF reader reads a stored description, so that it shows as it will
   // show when the record is opened again; other pastes are the toolkit's.
+  // A copy or a drag offers the selection as RTF besides the toolkit's
+  // forms: pasted here it reads as a stored description does, and keeps
+  // what the toolkit's own forms lose (a list's start number).
+  QMimeData* createMimeDataFromSelection() const override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
   // The toolkit draws the text; the marks of lists that do not count from

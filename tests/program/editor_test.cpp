@@ -404,6 +404,36 @@ TEST_F(EditorTest, AListFromFiveShowsItsNumbersAndGoesOnAsTheUserTypes) {
   EXPECT_EQ(view->document()->lastBlock().text(), QStringLiteral("After the list"));
 }
 
+// Cut and pasted again, a list from five keeps its numbers.
+TEST_F(EditorTest, AListFromFiveKeepsItsNumbersThroughTheClipboard) {
+  TLogRecord steps;
+  steps.title = QStringLiteral("Steps");
+  steps.description = QString::fromLatin1(kListFromFive);
+  MakeLog(QStringLiteral("Steps"), {steps});
+  Main().FileListBox1()->Update();
+  OpenLog(QStringLiteral("Steps.dat"));
+  WithEditor(nbEdit, [&](Teditform& editor) {
+    TDBRichEdit* text = editor.richedit1();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(text->toPlainText(), QString());
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("Fifth step\nSixth step"));
+    EXPECT_EQ(LabelsOf(*text->document()), QStringList({"5.", "6."}));
+    EXPECT_FALSE(MarkOf(*text, text->document()->firstBlock()).isNull());
+    // A word copied from a paragraph is pasted into another as a word.
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("Fifth step\nSixth stepFifth "));
+    Click(editor.BitBtn1());
+  });
+  EXPECT_EQ(LabelsOf(*Main().DBRichEdit1()->document()), QStringList({"5.", "6."}));
+}
+
 TEST_F(EditorTest, ThePlacementIsSavedEachTimeTheEditorCloses) {
   WithEditor(nbEdit, [](Teditform& editor) {
     editor.setGeometry(30, 40, 640, 480);
