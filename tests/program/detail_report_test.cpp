@@ -3,6 +3,7 @@
 // description after the last row in use, and the report's own table.
 #include <QFile>
 #include <QPrinter>
+#include <utility>
 
 #include "printing/p_form.h"
 #include "report/report_preview.h"
@@ -206,6 +207,25 @@ TEST_F(DetailReportTest, TheDescriptionFollowsTheLastRowInUse) {
     EXPECT_NEAR(PdfWord(pdf, QStringLiteral("Described")).y_min,
                 (kMargin + each.description_top) * kPointsPerMm, 1.5);
   }
+}
+
+// A description's list that starts at five prints its numbers in front
+// of its items.
+TEST_F(DetailReportTest, AListThatStartsAtFivePrintsItsNumbers) {
+  OpenNewLog(QStringLiteral("Ideas"),
+             {Record(QStringLiteral("Steps"),
+                     QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20"
+                                    "\\pard{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart5{\\pntxta.}}"
+                                    "\\fi-360\\li720 Fifth step\\par Sixth step\\par}"))});
+  const QString pdf = PdfPath(QStringLiteral("list-from-five"));
+  PrintReport(pdf);
+  for (const auto& [number, text] : {std::pair{"V.", "Fifth"}, std::pair{"VI.", "Sixth"}}) {
+    const TPdfWord mark = PdfWord(pdf, QString::fromLatin1(number));
+    const TPdfWord word = PdfWord(pdf, QString::fromLatin1(text));
+    EXPECT_LT(mark.x_max, word.x_min) << number;
+    EXPECT_NEAR(mark.y_max, word.y_max, 1) << number;
+  }
+  EXPECT_TRUE(PdfLines(pdf).contains(QStringLiteral("V. Fifth step")));
 }
 
 TEST_F(DetailReportTest, ALongDescriptionGrowsOntoTheNextPage) {
