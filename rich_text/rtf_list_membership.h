@@ -33,9 +33,10 @@ class TRtfListMembership {
   QTextList* ListToContinue(const TRtfParagraphStyle& style);
   // Records that the paragraph was added to `list` (null for a paragraph in no list).
   void Joined(const TRtfParagraphStyle& style, QTextList* list);
-  // The format of a new list for the paragraph: its kind, level, start and,
-  // for a word processor's list, the text around its number, where the
-  // numbers of the levels above stand as they are now.
+  // The format of a new list for the paragraph, when it goes on with none:
+  // its kind, level, start (on from a full list it would have gone on
+  // with) and, for a word processor's list, the text around its number,
+  // where the numbers of the levels above stand as they are now.
   QTextListFormat NewListFormat(const TRtfParagraphStyle& style);
 
  private:

@@ -33,7 +33,6 @@ constexpr int kMaxLengthTwips = 31680;
 constexpr int kMinHalfPoints = 2;
 constexpr int kMaxHalfPoints = 3276;
 constexpr int kMaxUnicodeSkip = 32;
-
 // The text before or after a number is a few characters.
 constexpr qsizetype kMaxNumberingText = 32;
 // Word processors allow a few tens of tab stops in a paragraph.
