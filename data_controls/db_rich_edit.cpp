@@ -12,6 +12,7 @@
 #include "engine/dataset/data_set.h"
 #include "engine/dataset/field.h"
 #include "engine/dataset/stream.h"
+#include "rich_text/html_list_starts.h"
 #include "rich_text/rich_text_loader.h"
 #include "rich_text/rtf_reader.h"
 #include "rich_text/rtf_writer.h"
@@ -74,13 +75,19 @@ bool TDBRichEdit::canInsertFromMimeData(const QMimeData* source) const {
 
 void TDBRichEdit::insertFromMimeData(const QMimeData* source) {
   const QByteArray rtf = acceptRichText() ? RtfOf(source) : QByteArray();
-  if (rtf.isEmpty()) {
+  QTextDocument pasted;
+  pasted.setDefaultFont(document()->defaultFont());
+  if (!rtf.isEmpty()) {
+    ReadRtf(rtf, pasted);
+  } else if (acceptRichText() && source->hasHtml() && HtmlNamesListStarts(source->html())) {
+    // The toolkit's import, then the list starts it drops.
+    const QString html = source->html();
+    QTextCursor(&pasted).insertFragment(QTextDocumentFragment::fromHtml(html, document()));
+    ApplyHtmlListStarts(html, pasted);
+  } else {
     QTextEdit::insertFromMimeData(source);
     return;
   }
-  QTextDocument pasted;
-  pasted.setDefaultFont(document()->defaultFont());
-  ReadRtf(rtf, pasted);
   textCursor().insertFragment(QTextDocumentFragment(&pasted));
   ensureCursorVisible();
 }

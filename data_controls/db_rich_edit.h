@@ -27,7 +27,8 @@ class TDBRichEdit : public QTextEdit {
  protected:
   // A paste that offers Rich Text Format (a word processor's) is read as
   // the RTF reader reads a stored description, so that it shows as it will
-  // show when the record is opened again; other pastes are the toolkit's.
+  // show when the record is opened again; other pastes are the toolkit's,
+  // with the start numbers of HTML's ordered lists, which it drops, put back.
   // A copy or a drag offers the selection as RTF besides the toolkit's
   // forms: pasted here it reads as a stored description does, and keeps
   // what the toolkit's own forms lose (a list's start number).

@@ -21,6 +21,7 @@
 #include "data_controls/db_rich_edit.h"
 #include "printing/print_form.h"
 #include "records/edit_form.h"
+#include "rich_text/list_numbering.h"
 #include "tests/program/print_fixture.h"
 
 namespace ombrel::testing {
@@ -44,8 +45,7 @@ std::vector<std::string> Shown(const QTextDocument& document) {
   for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
     std::ostringstream out;
     out << '"' << block.text().toStdString() << '"';
-    if (block.textList() != nullptr)
-      out << " [" << block.textList()->itemText(block).toStdString() << ']';
+    if (block.textList() != nullptr) out << " [" << ListItemLabel(block).toStdString() << ']';
     const QRectF rect = layout->blockBoundingRect(block);
     for (int i = 0; i < block.layout()->lineCount(); ++i) {
       const QTextLine line = block.layout()->lineAt(i);
@@ -116,6 +116,27 @@ TEST_F(PasteTest, HtmlFromABrowserIsStoredAsItShows) {
       "<p><font size=\"7\">largest</font> and <big>bigger</big> and <small>smaller</small></p>"));
   mime->setText(QStringLiteral("Pasted heading"));
   PasteAndCheck(mime, "html");
+}
+
+// A browser that copies the items from five on of a numbered list names
+// the start in the HTML, which the toolkit's import ignores: the items keep
+// their numbers, nested, lettered and after a bulleted list too.
+TEST_F(PasteTest, HtmlListsFromABrowserKeepTheirStartNumbers) {
+  auto* mime = new QMimeData;
+  mime->setHtml(QStringLiteral(
+      "<html><body><!--StartFragment--><p>Steps</p>"
+      "<ol start=\"5\"><li>Fifth step<ol type=\"a\" START='3'><li>third part</li></ol></li>"
+      "<li>Sixth step</li></ol>"
+      "<ul><li>a bullet</li></ul><ol><li>from one</li></ol>"
+      "<ol type=\"I\" start=\"9\"><li>ninth</li></ol><!--EndFragment--></body></html>"));
+  mime->setText(QStringLiteral("Steps"));
+  PasteAndCheck(mime, "html-list-starts");
+  std::vector<std::string> labels;
+  for (QTextBlock block = Main().DBRichEdit1()->document()->begin(); block.isValid();
+       block = block.next()) {
+    if (block.textList() != nullptr) labels.push_back(ListItemLabel(block).toStdString());
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"5.", "c.", "6.", "", "1.", "IX."}));
 }
 
 TEST_F(PasteTest, RtfFromAWordProcessorIsStoredAsItShows) {

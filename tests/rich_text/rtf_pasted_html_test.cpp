@@ -10,6 +10,8 @@
 #include <QTextDocumentFragment>
 #include <string>
 
+#include "rich_text/html_list_starts.h"
+#include "rich_text/list_numbering.h"
 #include "rich_text/rtf_reader.h"
 #include "rich_text/rtf_writer.h"
 #include "tests/rich_text/rtf_document_summary.h"
@@ -101,6 +103,59 @@ INSTANTIATE_TEST_SUITE_P(
                    "<span style=\"background-color: #000080; color: #ffffff\">navy</span>", "navy",
                    "Arial 10 #ffffff on #000080", "left"}),
     [](const testing::TestParamInfo<TPasteCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// The start numbers of HTML's ordered lists, which the toolkit's import
+// drops, are put back and stored; HTML whose lists cannot be paired with
+// the document's (an element without items) keeps the toolkit's numbers.
+struct TListStartCase {
+  const char* name;
+  const char* html;
+  const char* labels;  // every list item's label as stored and read back, in order
+};
+
+void PrintTo(const TListStartCase& test_case, std::ostream* out) {
+  *out << test_case.name;
+}
+
+class RtfPastedHtmlListStart : public testing::TestWithParam<TListStartCase> {};
+
+TEST_P(RtfPastedHtmlListStart, IsStoredAsItShows) {
+  const TListStartCase& paste = GetParam();
+  const QString html = QString::fromUtf8(paste.html);
+  QTextDocument pasted;
+  pasted.setDefaultFont(EditorFont());
+  QTextCursor(&pasted).insertFragment(QTextDocumentFragment::fromHtml(html, &pasted));
+  ApplyHtmlListStarts(html, pasted);
+  QTextDocument stored;
+  stored.setDefaultFont(EditorFont());
+  ReadRtf(WriteRtf(pasted), stored);
+  std::string labels;
+  for (QTextBlock block = stored.begin(); block.isValid(); block = block.next()) {
+    if (block.textList() != nullptr) labels += ListItemLabel(block).toStdString() + " ";
+  }
+  EXPECT_EQ(labels, paste.labels) << WriteRtf(pasted).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pastes, RtfPastedHtmlListStart,
+    testing::Values(
+        TListStartCase{"Decimal", "<ol start=\"5\"><li>five</li><li>six</li></ol>", "5. 6. "},
+        TListStartCase{"UnquotedAndCapitals", "<OL START=12><LI>twelve</LI></OL>", "12. "},
+        TListStartCase{"Lettered", "<ol type=\"a\" start=\"3\"><li>c</li><li>d</li></ol>",
+                       "c. d. "},
+        TListStartCase{"Nested",
+                       "<ol start=\"2\"><li>two<ol start=\"7\"><li>seven</li></ol></li>"
+                       "<li>three</li></ol>",
+                       "2. 7. 3. "},
+        TListStartCase{"AfterABulletedList",
+                       "<ul><li>dot</li></ul><ol start=\"4\"><li>four</li></ol>", " 4. "},
+        TListStartCase{"CommentedOut",
+                       "<!-- <ol start=\"9\"><li>x</li></ol> --><ol><li>one</li></ol>", "1. "},
+        TListStartCase{"AnEmptyListLeavesTheNumbersAlone",
+                       "<ol start=\"3\"></ol><ol start=\"8\"><li>one</li></ol>", "1. "}),
+    [](const testing::TestParamInfo<TListStartCase>& param_info) {
       return std::string(param_info.param.name);
     });
 
