@@ -59,12 +59,19 @@ QByteArray RtfOf(const QMimeData* source) {
 QMimeData* TDBRichEdit::createMimeDataFromSelection() const {
   // The toolkit's data hides formats added to it; its forms are copied.
   const std::unique_ptr<QMimeData> toolkit(QTextEdit::createMimeDataFromSelection());
-  auto* offered = new QMimeData;
-  for (const QString& format : toolkit->formats())
-    offered->setData(format, toolkit->data(format));
   QTextDocument selected;
   selected.setDefaultFont(document()->defaultFont());
   QTextCursor(&selected).insertFragment(textCursor().selection());
+  // The toolkit writes a list that counts from elsewhere than one as a
+  // bulleted one, in HTML and in its word processor format alike: such a
+  // selection goes as HTML with the lists' starts, and RTF.
+  const bool list_starts = HasListStarts(selected);
+  auto* offered = new QMimeData;
+  for (const QString& format : toolkit->formats()) {
+    if (list_starts && format != QStringLiteral("text/plain")) continue;
+    offered->setData(format, toolkit->data(format));
+  }
+  if (list_starts) offered->setHtml(HtmlWithListStarts(selected));
   offered->setData(QString::fromLatin1(kRtfMimeTypes[0]), WriteRtf(selected));
   return offered;
 }

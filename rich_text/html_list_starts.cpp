@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,17 @@ std::vector<std::optional<int>> ListElementStarts(const QString& html) {
   return starts;
 }
 
+// The document's lists in the order their first items come, which is the
+// order the toolkit opens their elements in, reading HTML and writing it.
+std::vector<QTextList*> ListsInOrder(const QTextDocument& document) {
+  std::vector<QTextList*> lists;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    QTextList* list = block.textList();
+    if (list != nullptr && list->item(0) == block) lists.push_back(list);
+  }
+  return lists;
+}
+
 }  // namespace
 
 bool HtmlNamesListStarts(const QString& html) {
@@ -62,15 +74,40 @@ bool HtmlNamesListStarts(const QString& html) {
 
 void ApplyHtmlListStarts(const QString& html, QTextDocument& document) {
   const std::vector<std::optional<int>> starts = ListElementStarts(html);
-  std::vector<QTextList*> lists;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    QTextList* list = block.textList();
-    if (list != nullptr && list->item(0) == block) lists.push_back(list);
-  }
+  const std::vector<QTextList*> lists = ListsInOrder(document);
   if (lists.size() != starts.size()) return;
   for (size_t i = 0; i < lists.size(); ++i) {
     if (starts[i].has_value()) lists[i]->setFormat(NumberedFrom(lists[i]->format(), *starts[i]));
   }
+}
+
+bool HasListStarts(const QTextDocument& document) {
+  for (const QTextList* list : ListsInOrder(document)) {
+    if (HasOwnNumbering(list->format())) return true;
+  }
+  return false;
+}
+
+QString HtmlWithListStarts(const QTextDocument& document) {
+  // The lists from elsewhere become the toolkit's lists of their kind,
+  // which it writes as <ol>; their starts go into those elements after.
+  const std::unique_ptr<QTextDocument> copy(document.clone());
+  std::vector<int> starts;
+  for (QTextList* list : ListsInOrder(*copy)) {
+    starts.push_back(ListStartOf(list->format()));
+    if (HasOwnNumbering(list->format())) list->setFormat(NumberedFrom(list->format(), 1));
+  }
+  QString html = copy->toHtml();
+  std::vector<QRegularExpressionMatch> tags;
+  for (auto found = ListTagPattern().globalMatch(html); found.hasNext();)
+    tags.push_back(found.next());
+  if (tags.size() != starts.size()) return html;
+  // From the last, so that the positions before stay where they were.
+  for (size_t i = tags.size(); i-- > 0;) {
+    if (starts[i] == 1) continue;
+    html.insert(tags[i].capturedEnd(1), QStringLiteral(" start=\"%1\"").arg(starts[i]));
+  }
+  return html;
 }
 
 }  // namespace ombrel

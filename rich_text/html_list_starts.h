@@ -1,6 +1,7 @@
 // The start numbers of ordered lists in HTML, which the toolkit's HTML
-// import drops: a browser that copies the items from five on of a numbered
-// list offers <ol start="5">, and the pasted items must show "5.", "6.".
+// import and export drop: a browser that copies the items from five on of
+// a numbered list offers <ol start="5">, and the pasted items must show
+// "5.", "6."; a copy of them from here offers the same to other programs.
 #pragma once
 
 #include <QString>
@@ -18,5 +19,13 @@ void ApplyHtmlListStarts(const QString& html, QTextDocument& document);
 
 // Whether `html` names a start for any ordered list.
 bool HtmlNamesListStarts(const QString& html);
+
+// Whether any list of `document` counts from elsewhere than one.
+bool HasListStarts(const QTextDocument& document);
+
+// The document as HTML for other programs, its lists that count from
+// elsewhere than one as ordered lists with their start: the toolkit's own
+// export knows no start, and writes such a list as a bulleted one.
+QString HtmlWithListStarts(const QTextDocument& document);
 
 }  // namespace ombrel

@@ -6,11 +6,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTextList>
 #include <QToolButton>
@@ -23,6 +25,7 @@
 #include "engine/dataset/field.h"
 #include "engine/dataset/stream.h"
 #include "records/edit_form.h"
+#include "rich_text/html_list_starts.h"
 #include "rich_text/list_numbering.h"
 #include "tests/program/program_fixture.h"
 #include "ui/engine_text.h"
@@ -422,6 +425,14 @@ TEST_F(EditorTest, AListFromFiveKeepsItsNumbersThroughTheClipboard) {
     EXPECT_EQ(text->toPlainText(), QStringLiteral("Fifth step\nSixth step"));
     EXPECT_EQ(LabelsOf(*text->document()), QStringList({"5.", "6."}));
     EXPECT_FALSE(MarkOf(*text, text->document()->firstBlock()).isNull());
+    // Other programs are offered the list as HTML that numbers it from five
+    // (the toolkit's own HTML makes it a bulleted list), which reads back so.
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied->hasHtml());
+    QTextDocument in_html;
+    QTextCursor(&in_html).insertFragment(QTextDocumentFragment::fromHtml(copied->html()));
+    ApplyHtmlListStarts(copied->html(), in_html);
+    EXPECT_EQ(LabelsOf(in_html), QStringList({"5.", "6."})) << copied->html().toStdString();
     // A word copied from a paragraph is pasted into another as a word.
     QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);

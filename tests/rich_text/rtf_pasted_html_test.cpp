@@ -121,21 +121,34 @@ void PrintTo(const TListStartCase& test_case, std::ostream* out) {
 
 class RtfPastedHtmlListStart : public testing::TestWithParam<TListStartCase> {};
 
-TEST_P(RtfPastedHtmlListStart, IsStoredAsItShows) {
+std::string LabelsOf(const QTextDocument& document) {
+  std::string labels;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (block.textList() != nullptr) labels += ListItemLabel(block).toStdString() + " ";
+  }
+  return labels;
+}
+
+void PasteHtml(const QString& html, QTextDocument& document) {
+  document.setDefaultFont(EditorFont());
+  QTextCursor(&document).insertFragment(QTextDocumentFragment::fromHtml(html, &document));
+  ApplyHtmlListStarts(html, document);
+}
+
+// Stored as RTF, and copied to other programs as HTML, the lists read back
+// with the same numbers.
+TEST_P(RtfPastedHtmlListStart, IsStoredAndCopiedAsItShows) {
   const TListStartCase& paste = GetParam();
-  const QString html = QString::fromUtf8(paste.html);
   QTextDocument pasted;
-  pasted.setDefaultFont(EditorFont());
-  QTextCursor(&pasted).insertFragment(QTextDocumentFragment::fromHtml(html, &pasted));
-  ApplyHtmlListStarts(html, pasted);
+  PasteHtml(QString::fromUtf8(paste.html), pasted);
   QTextDocument stored;
   stored.setDefaultFont(EditorFont());
   ReadRtf(WriteRtf(pasted), stored);
-  std::string labels;
-  for (QTextBlock block = stored.begin(); block.isValid(); block = block.next()) {
-    if (block.textList() != nullptr) labels += ListItemLabel(block).toStdString() + " ";
-  }
-  EXPECT_EQ(labels, paste.labels) << WriteRtf(pasted).toStdString();
+  EXPECT_EQ(LabelsOf(stored), paste.labels) << WriteRtf(pasted).toStdString();
+  const QString copied = HtmlWithListStarts(stored);
+  QTextDocument pasted_again;
+  PasteHtml(copied, pasted_again);
+  EXPECT_EQ(LabelsOf(pasted_again), paste.labels) << copied.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
