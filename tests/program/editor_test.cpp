@@ -46,6 +46,8 @@ class EditorTest : public TProgramTest {
     OpenLog(QStringLiteral("Ideas.dat"));
     ASSERT_TRUE(Main().table1().Active());
   }
+  // Opens a log whose one record describes steps in a list from five.
+  void OpenLogWithAListFromFive();
   // Presses a navigator button whose follow-up opens the editor, which
   // `action` then works in.
   void WithEditor(TNavigateBtn button, TEditorAction action) {
@@ -353,6 +355,15 @@ QImage MarkOf(QTextEdit& text, const QTextBlock& block) {
   return QImage();
 }
 
+void EditorTest::OpenLogWithAListFromFive() {
+  TLogRecord steps;
+  steps.title = QStringLiteral("Steps");
+  steps.description = QString::fromLatin1(kListFromFive);
+  MakeLog(QStringLiteral("Steps"), {steps});
+  Main().FileListBox1()->Update();
+  OpenLog(QStringLiteral("Steps.dat"));
+}
+
 QStringList LabelsOf(const QTextDocument& document) {
   QStringList labels;
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
@@ -364,12 +375,7 @@ QStringList LabelsOf(const QTextDocument& document) {
 // in the editor; the user's Enter goes on counting, Backspace on an empty
 // item ends the list, and the start is stored.
 TEST_F(EditorTest, AListFromFiveShowsItsNumbersAndGoesOnAsTheUserTypes) {
-  TLogRecord steps;
-  steps.title = QStringLiteral("Steps");
-  steps.description = QString::fromLatin1(kListFromFive);
-  MakeLog(QStringLiteral("Steps"), {steps});
-  Main().FileListBox1()->Update();
-  OpenLog(QStringLiteral("Steps.dat"));
+  OpenLogWithAListFromFive();
   TDBRichEdit* view = Main().DBRichEdit1();
   ASSERT_EQ(LabelsOf(*view->document()), QStringList({"5.", "6."}));
   const QImage fifth = MarkOf(*view, view->document()->firstBlock());
@@ -409,12 +415,7 @@ TEST_F(EditorTest, AListFromFiveShowsItsNumbersAndGoesOnAsTheUserTypes) {
 
 // Cut and pasted again, a list from five keeps its numbers.
 TEST_F(EditorTest, AListFromFiveKeepsItsNumbersThroughTheClipboard) {
-  TLogRecord steps;
-  steps.title = QStringLiteral("Steps");
-  steps.description = QString::fromLatin1(kListFromFive);
-  MakeLog(QStringLiteral("Steps"), {steps});
-  Main().FileListBox1()->Update();
-  OpenLog(QStringLiteral("Steps.dat"));
+  OpenLogWithAListFromFive();
   WithEditor(nbEdit, [&](Teditform& editor) {
     TDBRichEdit* text = editor.richedit1();
     text->setFocus();
