@@ -13,6 +13,17 @@ namespace {
 constexpr char16_t kBullet = 0x2022;
 constexpr qsizetype kMaxLabelText = 100;
 
+// `text` as the output writes it in a level's text: without the control
+// characters it drops, so that the length given first counts only what is
+// written (a length that counts more swallows the closing ';' on reading).
+QString LevelTextOf(const QString& text) {
+  QString written;
+  for (QChar c : text) {
+    if (c.unicode() >= 0x20 || c == QLatin1Char('\t')) written += c;
+  }
+  return written.left(kMaxLabelText);
+}
+
 // One level of a list's \list. The toolkit numbers each list by itself, so
 // a level's label is its own number, from the list's start, with the
 // list's text around it.
@@ -30,10 +41,10 @@ void WriteLevel(TRtfOutput& out, const QTextListFormat& format, int level) {
   // \leveltext: its length as its first character, then the text with the
   // level's number as the character \'0K; \levelnumbers: where that is.
   // The length is one byte: the text around the number keeps what fits.
-  const QString prefix = bullet ? QString() : format.numberPrefix().left(kMaxLabelText);
+  const QString prefix = bullet ? QString() : LevelTextOf(format.numberPrefix());
   const QString suffix = bullet ? QString()
                          : format.hasProperty(QTextFormat::ListNumberSuffix)
-                             ? format.numberSuffix().left(kMaxLabelText)
+                             ? LevelTextOf(format.numberSuffix())
                              : QStringLiteral(".");
   out.OpenGroup();
   out.Word("leveltext");

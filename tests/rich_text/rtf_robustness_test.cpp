@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include <string>
 
 #include "rich_text/list_numbering.h"
 #include "rich_text/rtf_reader.h"
+#include "rich_text/rtf_writer.h"
 
 namespace ombrel {
 namespace {
@@ -143,6 +145,26 @@ TEST(RtfRobustnessLimits, VeryLongListsAreSplit) {
   EXPECT_EQ(document.lastBlock().previous().textList(), first);
   EXPECT_EQ(ListItemLabel(document.lastBlock().previous()), QStringLiteral("1000."));
   EXPECT_EQ(ListItemLabel(document.lastBlock()), QStringLiteral("1001."));
+}
+
+// A control character in the text around a list's number is not written,
+// and the length the list table gives that text counts only what is: the
+// text read back and written again stays the same. (Found by the fuzzer: a
+// length counting the dropped character took the closing ';' into the text.)
+TEST(RtfRobustnessLimits, ControlCharactersAroundAListNumberDoNotShiftItsText) {
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  QTextListFormat format;
+  format.setStyle(QTextListFormat::ListLowerAlpha);
+  format.setNumberPrefix(QStringLiteral("\x01("));
+  format.setNumberSuffix(QStringLiteral("\x0e)"));
+  cursor.insertList(NumberedFrom(format, 5));
+  cursor.insertText(QStringLiteral("item"));
+  const QByteArray written = WriteRtf(document);
+  QTextDocument read;
+  ReadRtf(written, read);
+  EXPECT_EQ(ListItemLabel(read.lastBlock()), QStringLiteral("(e)")) << written.toStdString();
+  EXPECT_EQ(WriteRtf(read), written);
 }
 
 // The font table keeps a thousand fonts; text in a font beyond them names no
