@@ -15,6 +15,8 @@
 #include "engine/dataset/stream.h"
 #include "engine/table/cairn_table.h"
 #include "rich_text/rich_text_loader.h"
+#include "rich_text/rtf_reader.h"
+#include "rich_text/rtf_search_text.h"
 #include "ui/dialog_service.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
@@ -38,6 +40,17 @@ bool ShownTextHolds(const std::string& stored, const std::string& wanted, bool c
   std::string shown = ToEngine(document.toPlainText());
   if (!case_sensitive) shown = AsciiUpper(std::move(shown));
   return shown.find(wanted) != std::string::npos;
+}
+
+// Whether the text of the stored RTF, its groups and control words taken
+// out, holds `wanted`: a word a formatting change splits is stored in
+// pieces, and a phrase may span the line ends between the source's words.
+bool RtfTextHolds(const std::string& stored, const std::string& wanted, bool case_sensitive) {
+  if (!LooksLikeRtf(QByteArray::fromRawData(stored.data(), static_cast<qsizetype>(stored.size()))))
+    return false;
+  std::string text = RtfSearchText(stored);
+  if (!case_sensitive) text = AsciiUpper(std::move(text));
+  return text.find(wanted) != std::string::npos;
 }
 
 // How often the progress line is brought up to date, and how often the
@@ -149,7 +162,9 @@ void Tsearchform::findbtnClick(bool next) {
   std::string wanted = ToEngine(edit1_->text().trimmed());
   bool case_sensitive = check_box1_->isChecked();
   if (!case_sensitive) wanted = AsciiUpper(wanted);
-  // The stored description is RTF, where a letter beyond ASCII stands as an
+  // The stored description is RTF: a text is looked for in it as it is
+  // stored, then with its groups and control words taken out (a word a
+  // formatting change splits). A letter beyond ASCII stands there as an
   // escape (\'e9, \u1082?) that no text typed into the box matches: such a
   // text is also looked for in the text the description shows.
   const bool beyond_ascii = std::any_of(
@@ -181,6 +196,7 @@ void Tsearchform::findbtnClick(bool next) {
         }
         if (title.find(wanted) != std::string::npos ||
             description.find(wanted) != std::string::npos ||
+            (!stored.empty() && RtfTextHolds(stored, wanted, case_sensitive)) ||
             (beyond_ascii && !stored.empty() && ShownTextHolds(stored, wanted, case_sensitive))) {
           found = true;
           break;

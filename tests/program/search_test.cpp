@@ -197,14 +197,26 @@ TEST_F(SearchTest, EveryWordADescriptionShowsIsFound) {
   cursor.insertBlock();
   cursor.insertText(QStringLiteral("Third "), bold);
   cursor.insertText(QStringLiteral("bullet item"));
+  // Words a formatting change splits are stored in pieces.
+  QTextCharFormat italic;
+  italic.setFontItalic(true);
+  const QTextCharFormat plain;
+  cursor.insertBlock();
+  cursor.insertText(QStringLiteral("Fou"), bold);
+  cursor.insertText(QStringLiteral("rth bul"), plain);
+  cursor.insertText(QStringLiteral("let"), italic);
+  cursor.insertText(QStringLiteral(" item"), plain);
   std::vector<TLogRecord> records = Ideas(2);
   records[1].description = QString::fromLatin1(StoredRichText(document));
   MakeLog(QStringLiteral("Words"), records);
   Main().FileListBox1()->Update();
   OpenLog(QStringLiteral("Words.dat"));
 
-  const QStringList words = document.toPlainText().split(
-      QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+  QStringList words = document.toPlainText().split(QRegularExpression(QStringLiteral("[\\s,]+")),
+                                                   Qt::SkipEmptyParts);
+  // Phrases, also across formatting and the line ends of the stored text.
+  words << QStringLiteral("Fourth bullet item") << QStringLiteral("third bullet")
+        << QStringLiteral("offered to help on Saturday morning");
   for (const QString& word : words) {
     Main().table1().First();
     Search(word, false);
