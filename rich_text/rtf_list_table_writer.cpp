@@ -13,13 +13,18 @@ namespace {
 constexpr char16_t kBullet = 0x2022;
 constexpr qsizetype kMaxLabelText = 100;
 
-// `text` as the output writes it in a level's text: without the control
-// characters it drops, so that the length given first counts only what is
-// written (a length that counts more swallows the closing ';' on reading).
+// `text` as a level's text holds it: characters only, so that the length
+// given first counts what the reader counts (a length that counts more
+// swallows the closing ';'). Control characters, which the output drops, go;
+// a tab or a line end, which it writes as a control word, is a blank.
 QString LevelTextOf(const QString& text) {
   QString written;
   for (QChar c : text) {
-    if (c.unicode() >= 0x20 || c == QLatin1Char('\t')) written += c;
+    if (c == QLatin1Char('\t') || c == QChar::LineSeparator) {
+      written += QLatin1Char(' ');
+    } else if (c.unicode() >= 0x20) {
+      written += c;
+    }
   }
   return written.left(kMaxLabelText);
 }

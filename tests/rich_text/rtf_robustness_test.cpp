@@ -148,23 +148,28 @@ TEST(RtfRobustnessLimits, VeryLongListsAreSplit) {
 }
 
 // A control character in the text around a list's number is not written,
-// and the length the list table gives that text counts only what is: the
-// text read back and written again stays the same. (Found by the fuzzer: a
-// length counting the dropped character took the closing ';' into the text.)
+// a tab is written as a blank, and the length the list table gives that text
+// counts what is written: what is read back is written the same ever after.
+// (Found by the fuzzer: a length counting a dropped character, or a tab the
+// reader does not count, took the closing ';' into the text, one more each
+// time it was read and written.)
 TEST(RtfRobustnessLimits, ControlCharactersAroundAListNumberDoNotShiftItsText) {
   QTextDocument document;
   QTextCursor cursor(&document);
   QTextListFormat format;
   format.setStyle(QTextListFormat::ListLowerAlpha);
   format.setNumberPrefix(QStringLiteral("\x01("));
-  format.setNumberSuffix(QStringLiteral("\x0e)"));
+  format.setNumberSuffix(QStringLiteral("\x0e)\t"));
   cursor.insertList(NumberedFrom(format, 5));
   cursor.insertText(QStringLiteral("item"));
-  const QByteArray written = WriteRtf(document);
   QTextDocument read;
-  ReadRtf(written, read);
-  EXPECT_EQ(ListItemLabel(read.lastBlock()), QStringLiteral("(e)")) << written.toStdString();
-  EXPECT_EQ(WriteRtf(read), written);
+  ReadRtf(WriteRtf(document), read);
+  EXPECT_EQ(ListItemLabel(read.lastBlock()), QStringLiteral("(e) "));
+  const QByteArray written = WriteRtf(read);
+  QTextDocument read_again;
+  ReadRtf(written, read_again);
+  EXPECT_EQ(ListItemLabel(read_again.lastBlock()), QStringLiteral("(e) "));
+  EXPECT_EQ(WriteRtf(read_again), written);
 }
 
 // The font table keeps a thousand fonts; text in a font beyond them names no
