@@ -76,6 +76,8 @@ QTextListFormat TRtfListMembership::NewListFormat(const TRtfParagraphStyle& styl
     if (c.unicode() >= kMaxListLevel) suffix += c;
   }
   // The toolkit's own label is the number and a full stop.
+  prefix = ListLabelText(prefix);
+  suffix = ListLabelText(suffix);
   if (!prefix.isEmpty()) format.setNumberPrefix(prefix);
   if (suffix != QStringLiteral(".")) format.setNumberSuffix(suffix);
   return NumberedFrom(format, start);

@@ -85,4 +85,17 @@ QTextListFormat::Style ListStyleOfLevelNumbering(int number_format) {
   return found != kListKinds.end() ? found->style : QTextListFormat::ListDecimal;
 }
 
+QString ListLabelText(QStringView text) {
+  QString kept;
+  for (QChar c : text) {
+    if (kept.size() == kMaxLabelText) break;
+    if (c == QLatin1Char('\t') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+      kept += QLatin1Char(' ');
+    } else if (c.unicode() >= 0x20) {
+      kept += c;
+    }
+  }
+  return kept;
+}
+
 }  // namespace ombrel

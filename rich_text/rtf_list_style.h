@@ -27,4 +27,11 @@ QString ListNumberText(QTextListFormat::Style style, int number);
 // The number format (\levelnfcN) of a list style: 23 for every bullet.
 int LevelNumberingOfListStyle(QTextListFormat::Style style);
 
+// The text around a list's number as it is read and written: characters
+// only, at most kMaxLabelText of them. A level's text gives its length in
+// one byte and counts characters alone, so control characters go, and a tab
+// or a line end (which RTF writes as a control word) becomes a blank.
+inline constexpr qsizetype kMaxLabelText = 100;
+QString ListLabelText(QStringView text);
+
 }  // namespace ombrel

@@ -11,23 +11,6 @@ namespace ombrel {
 namespace {
 
 constexpr char16_t kBullet = 0x2022;
-constexpr qsizetype kMaxLabelText = 100;
-
-// `text` as a level's text holds it: characters only, so that the length
-// given first counts what the reader counts (a length that counts more
-// swallows the closing ';'). Control characters, which the output drops, go;
-// a tab or a line end, which it writes as a control word, is a blank.
-QString LevelTextOf(const QString& text) {
-  QString written;
-  for (QChar c : text) {
-    if (c == QLatin1Char('\t') || c == QChar::LineSeparator) {
-      written += QLatin1Char(' ');
-    } else if (c.unicode() >= 0x20) {
-      written += c;
-    }
-  }
-  return written.left(kMaxLabelText);
-}
 
 // One level of a list's \list. The toolkit numbers each list by itself, so
 // a level's label is its own number, from the list's start, with the
@@ -46,10 +29,10 @@ void WriteLevel(TRtfOutput& out, const QTextListFormat& format, int level) {
   // \leveltext: its length as its first character, then the text with the
   // level's number as the character \'0K; \levelnumbers: where that is.
   // The length is one byte: the text around the number keeps what fits.
-  const QString prefix = bullet ? QString() : LevelTextOf(format.numberPrefix());
+  const QString prefix = bullet ? QString() : ListLabelText(format.numberPrefix());
   const QString suffix = bullet ? QString()
                          : format.hasProperty(QTextFormat::ListNumberSuffix)
-                             ? LevelTextOf(format.numberSuffix())
+                             ? ListLabelText(format.numberSuffix())
                              : QStringLiteral(".");
   out.OpenGroup();
   out.Word("leveltext");

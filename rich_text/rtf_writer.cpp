@@ -218,7 +218,7 @@ void TRtfWriter::WriteNumbering(const QTextBlock& block, const TRtfParagraphStyl
   if (bullet) {
     out_.HexByte(kSymbolBullet);
   } else {
-    out_.Text(ListItemLabel(block));
+    out_.Text(ListLabelText(ListItemLabel(block)));
   }
   out_.Word("tab");
   out_.CloseGroup();
@@ -244,18 +244,19 @@ void TRtfWriter::WriteNumbering(const QTextBlock& block, const TRtfParagraphStyl
     // Without a suffix of its own a list shows its numbers with a full stop.
     const QTextListFormat list_format = block.textList()->format();
     const QString suffix = list_format.hasProperty(QTextFormat::ListNumberSuffix)
-                               ? list_format.numberSuffix()
+                               ? ListLabelText(list_format.numberSuffix())
                                : QStringLiteral(".");
+    const QString prefix = ListLabelText(list_format.numberPrefix());
     if (!suffix.isEmpty()) {
       out_.OpenGroup();
       out_.Word("pntxta");
       out_.Text(suffix);
       out_.CloseGroup();
     }
-    if (!list_format.numberPrefix().isEmpty()) {
+    if (!prefix.isEmpty()) {
       out_.OpenGroup();
       out_.Word("pntxtb");
-      out_.Text(list_format.numberPrefix());
+      out_.Text(prefix);
       out_.CloseGroup();
     }
   }
