@@ -2,16 +2,10 @@
 
 #include <array>
 
+#include "rich_text/rtf_tokenizer.h"
+
 namespace ombrel {
 namespace {
-
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // What a control word leaves in the text: a line end, a tab, or nothing.
 char LeftByWord(std::string_view word) {
@@ -27,49 +21,39 @@ char LeftByWord(std::string_view word) {
   return '\0';
 }
 
+// What a control symbol leaves: \~ a blank, \_ a hyphen, others nothing.
+char LeftBySymbol(uint8_t symbol) {
+  if (symbol == '~') return ' ';
+  if (symbol == '_') return '-';
+  return '\0';
+}
+
 }  // namespace
 
 std::string RtfSearchText(std::string_view rtf) {
   std::string text;
   text.reserve(rtf.size());
-  for (size_t at = 0; at < rtf.size();) {
-    const char c = rtf[at];
-    if (c == '{' || c == '}' || c == '\r' || c == '\n') {
-      ++at;
-      continue;
+  TRtfTokenizer tokens(rtf);
+  for (TRtfToken token = tokens.Next(); token.kind != TRtfTokenKind::kEnd; token = tokens.Next()) {
+    char left = '\0';
+    switch (token.kind) {
+      case TRtfTokenKind::kText:
+        text += token.text;
+        break;
+      case TRtfTokenKind::kHexByte:
+        // The byte itself: no text typed in ASCII matches across it.
+        text += static_cast<char>(token.byte);
+        break;
+      case TRtfTokenKind::kControlWord:
+        left = LeftByWord(token.text);
+        break;
+      case TRtfTokenKind::kControlSymbol:
+        left = LeftBySymbol(token.byte);
+        break;
+      default:
+        break;
     }
-    if (c != '\\') {
-      text += c;
-      ++at;
-      continue;
-    }
-    if (at + 1 >= rtf.size()) break;
-    const char next = rtf[at + 1];
-    if (!IsLetter(next)) {
-      // A control symbol.
-      if (next == '\\' || next == '{' || next == '}') text += next;
-      if (next == '~') text += ' ';
-      if (next == '_') text += '-';
-      if (next == '\'') {
-        // An escaped byte stays as it is written.
-        text += rtf.substr(at, 4);
-        at += 4;
-        continue;
-      }
-      at += 2;
-      continue;
-    }
-    size_t end = at + 1;
-    while (end < rtf.size() && IsLetter(rtf[end]))
-      ++end;
-    const std::string_view word = rtf.substr(at + 1, end - at - 1);
-    if (end + 1 < rtf.size() && rtf[end] == '-' && IsDigit(rtf[end + 1])) ++end;
-    while (end < rtf.size() && IsDigit(rtf[end]))
-      ++end;
-    // One blank ends a control word and is part of it.
-    if (end < rtf.size() && rtf[end] == ' ') ++end;
-    if (const char left = LeftByWord(word); left != '\0') text += left;
-    at = end;
+    if (left != '\0') text += left;
   }
   return text;
 }

@@ -5,7 +5,8 @@
 //
 // It is no rendering: the names of the font table, a field's instruction
 // or hidden text stay in it, as they stand in the source the search looks
-// at first anyway, and escaped characters (\'e9, \u233) stay escaped.
+// at first anyway; an escaped byte (\'e9) is that byte, and a character
+// as a number (\u233) leaves only its fallback.
 #pragma once
 
 #include <string>
@@ -15,7 +16,8 @@ namespace ombrel {
 
 // Paragraph, line, section, page and row ends become a line end, tabs and
 // cell ends a tab; \~ a blank, \_ a hyphen; \\ \{ \} their character; other
-// control words and symbols, braces and the source's own line ends go.
+// control words and symbols, braces, \bin data and the source's own line
+// ends go.
 std::string RtfSearchText(std::string_view rtf);
 
 }  // namespace ombrel

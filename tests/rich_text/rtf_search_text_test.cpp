@@ -36,9 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
         TSearchTextCase{"ParagraphsAndLines", R"(one\par two\line three)", "one\ntwo\nthree"},
         TSearchTextCase{"TabsAndCells", R"(a\tab b\cell c)", "a\tb\tc"},
         TSearchTextCase{"ControlSymbols", R"(a\\b \{c\} d\~e f\_g h\-i)", "a\\b {c} d e f-g hi"},
-        TSearchTextCase{"EscapesStayAsWritten", R"(caf\'e9 \u1082?)", "caf\\'e9 ?"},
+        TSearchTextCase{"EscapedBytesAndCharacters", R"(caf\'e9 \u1082?)", "caf\xe9 ?"},
         TSearchTextCase{"ADashThatIsNoParameter", R"(\b-word)", "-word"},
-        TSearchTextCase{"ACutSource", R"(end\)", "end"}),
+        TSearchTextCase{"ACutSource", R"(end\)", "end"},
+        TSearchTextCase{"BinaryData", R"(a\bin3 xyzb)", "ab"}),
     [](const testing::TestParamInfo<TSearchTextCase>& param_info) {
       return std::string(param_info.param.name);
     });
