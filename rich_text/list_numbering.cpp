@@ -38,6 +38,11 @@ QTextListFormat NumberedFrom(QTextListFormat format, int start) {
   return format;
 }
 
+QString ListNumberSuffixOf(const QTextListFormat& format) {
+  return format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix()
+                                                           : QStringLiteral(".");
+}
+
 int ListItemNumber(const QTextBlock& block) {
   const QTextList* list = block.textList();
   return list != nullptr ? ListStartOf(list->format()) + list->itemNumber(block) : 0;
@@ -61,10 +66,8 @@ QString ListItemLabel(const QTextBlock& block) {
   const QTextListFormat::Style style = ListItemStyle(block);
   if (style == QTextListFormat::ListStyleUndefined || IsBulletStyle(style)) return {};
   const QTextListFormat format = block.textList()->format();
-  // Without a suffix of its own a list shows its numbers with a full stop.
-  const QString suffix = format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix()
-                                                                           : QStringLiteral(".");
-  return format.numberPrefix() + ListNumberText(style, ListItemNumber(block)) + suffix;
+  return format.numberPrefix() + ListNumberText(style, ListItemNumber(block)) +
+         ListNumberSuffixOf(format);
 }
 
 }  // namespace ombrel

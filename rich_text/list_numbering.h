@@ -40,6 +40,10 @@ bool HasOwnNumbering(const QTextListFormat& format);
 // a start of one gives a plain toolkit list format.
 QTextListFormat NumberedFrom(QTextListFormat format, int start);
 
+// The text after each number of a list with `format`: its own, or a full
+// stop, as the toolkit shows a list that names none.
+QString ListNumberSuffixOf(const QTextListFormat& format);
+
 // The number `block` shows in its list (from the list's start); 0 for a
 // block in no list.
 int ListItemNumber(const QTextBlock& block);

@@ -30,10 +30,7 @@ void WriteLevel(TRtfOutput& out, const QTextListFormat& format, int level) {
   // level's number as the character \'0K; \levelnumbers: where that is.
   // The length is one byte: the text around the number keeps what fits.
   const QString prefix = bullet ? QString() : ListLabelText(format.numberPrefix());
-  const QString suffix = bullet ? QString()
-                         : format.hasProperty(QTextFormat::ListNumberSuffix)
-                             ? ListLabelText(format.numberSuffix())
-                             : QStringLiteral(".");
+  const QString suffix = bullet ? QString() : ListLabelText(ListNumberSuffixOf(format));
   out.OpenGroup();
   out.Word("leveltext");
   if (bullet) {

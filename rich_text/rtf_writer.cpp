@@ -241,11 +241,8 @@ void TRtfWriter::WriteNumbering(const QTextBlock& block, const TRtfParagraphStyl
     out_.Word("pnindent", 0);
     out_.Word("pnstart", style.list_start);
     out_.Word(PnWordOfListStyle(style.list_style));
-    // Without a suffix of its own a list shows its numbers with a full stop.
     const QTextListFormat list_format = block.textList()->format();
-    const QString suffix = list_format.hasProperty(QTextFormat::ListNumberSuffix)
-                               ? ListLabelText(list_format.numberSuffix())
-                               : QStringLiteral(".");
+    const QString suffix = ListLabelText(ListNumberSuffixOf(list_format));
     const QString prefix = ListLabelText(list_format.numberPrefix());
     if (!suffix.isEmpty()) {
       out_.OpenGroup();
