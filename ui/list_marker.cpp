@@ -65,7 +65,13 @@ void DrawListMarker(QPainter& painter, const QTextBlock& block, const QColor& te
 void DrawOwnListMarkers(QPainter& painter, const QTextDocument& document, const QRectF& area,
                         const QColor& text_colour) {
   QAbstractTextDocumentLayout* layout = document.documentLayout();
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+  // From the block at the top of the area (and the one before, whose mark
+  // may reach into it), not from the document's first: a paint costs what
+  // it shows, however long the description.
+  const int top = layout->hitTest(area.topLeft(), Qt::FuzzyHit);
+  QTextBlock first = top >= 0 ? document.findBlock(top) : document.begin();
+  if (first.previous().isValid()) first = first.previous();
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
     const QTextList* list = block.textList();
     if (list == nullptr || !HasOwnNumbering(list->format())) continue;
     const QRectF bounds = layout->blockBoundingRect(block);
