@@ -6,6 +6,9 @@ namespace cairn::bench {
 
 TSqliteLogStore::TSqliteLogStore(const std::string& path) {
   if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("sqlite3_open");
+  // Several processes may share the file (multiprocess_bench): a writer
+  // that finds it locked waits, as ours do, instead of failing.
+  sqlite3_busy_timeout(db_, 60000);
   Exec("PRAGMA journal_mode=WAL");
   Exec("PRAGMA synchronous=OFF");
   Exec(
