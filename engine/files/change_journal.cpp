@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/byte_order.h"
 #include "engine/core/cairn_error.h"
+#include "engine/files/data_header.h"
 #include "engine/files/table_file_names.h"
 
 namespace cairn {
@@ -84,8 +86,24 @@ void TChangeJournal::RollBackLeftChange() {
   const TJournalHeader header = DecodeJournalHeader(journal.data(), journal.size());
   if (header.salt == 0) return;
   const size_t length = std::min<size_t>(header.length, journal.size() - kJournalHeaderSize);
-  Restore(DecodeJournalEntries(journal.data() + kJournalHeaderSize, length, header.salt));
+  const std::vector<TJournalEntry> entries =
+      DecodeJournalEntries(journal.data() + kJournalHeaderSize, length, header.salt);
+  if (MadeOnTheseFiles(entries)) Restore(entries);
   ClearHeader();
+}
+
+bool TChangeJournal::MadeOnTheseFiles(const std::vector<TJournalEntry>& entries) {
+  // A change that names no counter was journaled before changes named one;
+  // it is put back as it always was.
+  if (entries.empty() || entries[0].kind != TJournalKind::kCounter) return true;
+  uint8_t bytes[4];
+  if (files_[kJournalDataFile]->ReadDirect(kChangeCountOffset, bytes, sizeof bytes) <
+      sizeof bytes) {
+    return false;
+  }
+  const uint32_t counter = LoadU32(bytes);
+  const uint32_t began = entries[0].offset;
+  return counter == began || counter == began + 1;
 }
 
 void TChangeJournal::Restore(const std::vector<TJournalEntry>& entries) {
@@ -97,7 +115,7 @@ void TChangeJournal::Restore(const std::vector<TJournalEntry>& entries) {
     if (entry.kind == TJournalKind::kLength) {
       // The first length of a file is the one it had before the change.
       if (lengths[entry.file] < 0) lengths[entry.file] = entry.offset;
-    } else if (file != nullptr) {
+    } else if (entry.kind == TJournalKind::kBytes && file != nullptr) {
       file->WriteDirect(entry.offset, entry.bytes, entry.count);
     }
   }
@@ -115,12 +133,15 @@ void TChangeJournal::ClearHeader() {
   file_.WriteDirect(0, header, sizeof header);
 }
 
-void TChangeJournal::Begin() {
+void TChangeJournal::Begin(uint32_t data_counter) {
   EndChange();
   in_change_ = true;
   do {
     salt_ = static_cast<uint32_t>(random_());
   } while (salt_ == 0);
+  // Written with the change's first entries, before any byte of the files
+  // changes.
+  AddEntry({TJournalKind::kCounter, kJournalDataFile, data_counter});
 }
 
 void TChangeJournal::EndChange() {

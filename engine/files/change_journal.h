@@ -54,6 +54,16 @@
 // carry the change counters they had, and nobody read the files meanwhile,
 // so everyone's caches are still right.
 //
+// Whose change it is. A change's first entry is the data file's change
+// counter as the change began. A change writes the data header once, at its
+// end, which moves the counter on by one; so the files a left change was
+// made on hold that counter or the next one. Files that hold another were
+// put in the table's place since the writer died: a backup copied over the
+// table's files, or a table made anew under the name after its files were
+// deleted by hand without the journal. Putting the change's bytes and
+// lengths into them would turn them into a mix of two tables, so the change
+// is dropped instead and the files stay as they are.
+//
 // Power loss. With ForceBufferFlush the table files and the journal are
 // opened write-through, so every write above reaches the medium before the
 // next one starts, which keeps the order the argument needs; a journal file
@@ -108,12 +118,14 @@ class TChangeJournal : public TWriteGuard {
   // table's read or write lock, or with the table opened exclusively.
   bool ChangeLeft();
   // Puts back what that change overwrote and clears the journal. Under the
-  // write lock, or with the table opened exclusively.
+  // write lock, or with the table opened exclusively. A change made on other
+  // files than the table's present ones is cleared without being put back.
   void RollBackLeftChange();
 
   // A change of this cursor, under the write lock: every write to the
   // table's files is taken over from here until Commit or RollBack.
-  void Begin();
+  // `data_counter` is the data file's change counter as it stands.
+  void Begin(uint32_t data_counter);
   bool InChange() const { return in_change_; }
   bool HoldsWrites() const { return !held_.empty(); }
   // Journals and makes the writes held so far.
@@ -158,6 +170,9 @@ class TChangeJournal : public TWriteGuard {
   void ClearHeader();
   // The entries of the change under way, as the journal holds them.
   std::vector<uint8_t> ReadJournal();
+  // Whether the left change `entries` hold was made on the files open now:
+  // the data file holds the counter it began with, or the next one.
+  bool MadeOnTheseFiles(const std::vector<TJournalEntry>& entries);
   // Writes back the old bytes and lengths `entries` hold.
   void Restore(const std::vector<TJournalEntry>& entries);
   void EndChange();

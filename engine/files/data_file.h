@@ -404,7 +404,7 @@ auto TDataFile::RunUnderWriteLock(TChange&& change) -> decltype(change()) {
   try {
     if (changed) ApplyPendingChange();
     blob_states_.clear();
-    journal_.Begin();
+    journal_.Begin(static_cast<uint32_t>(header_.ChangeCount));
     if constexpr (std::is_void_v<decltype(change())>) {
       change();
       journal_.Commit();

@@ -82,8 +82,10 @@ std::vector<TJournalEntry> DecodeJournalEntries(const uint8_t* bytes, size_t cou
     const int file = head[1];
     const uint32_t length = LoadU32(head + 12);
     if (LoadU64(head + kEntryChecksumOffset) != EntryCheck(head, salt) ||
-        (kind != TJournalKind::kLength && kind != TJournalKind::kBytes) || file >= kJournalFiles ||
-        LoadU32(head + 4) != entries.size() || (kind == TJournalKind::kLength && length != 0) ||
+        (kind != TJournalKind::kLength && kind != TJournalKind::kBytes &&
+         kind != TJournalKind::kCounter) ||
+        file >= kJournalFiles || LoadU32(head + 4) != entries.size() ||
+        (kind != TJournalKind::kBytes && length != 0) ||
         length > count - at - kJournalEntryHeaderSize) {
       break;
     }

@@ -19,17 +19,20 @@
 // Entries, one after the other from offset 32:
 //
 //   0   1  kind: 1 the length a file had before the change,
-//                2 bytes a file held before the change
+//                2 bytes a file held before the change,
+//                3 the data file's change counter as the change began
 //   1   1  file: 0 data file, 1 index file, 2 BLOB file
 //   2   2  reserved, zero
 //   4   4  sequence number of the entry within its change, from 0
-//   8   4  kind 1: the length; kind 2: the offset of the bytes
-//   12  4  kind 2: the number of bytes that follow; kind 1: 0
+//   8   4  kind 1: the length; kind 2: the offset of the bytes;
+//          kind 3: the counter
+//   12  4  kind 2: the number of bytes that follow; kinds 1 and 3: 0
 //   16  8  check of bytes 0 ... 15: a mix of them and the salt
 //   24  .  the bytes (kind 2)
 //
-// Entries beyond the header's length never count; inside it, an entry that
-// fails its checksum or sequence (a damaged journal) ends the list.
+// A change's first entry is its counter (kind 3, file 0). Entries beyond
+// the header's length never count; inside it, an entry that fails its
+// checksum or sequence (a damaged journal) ends the list.
 #pragma once
 
 #include <cstddef>
@@ -44,7 +47,7 @@ inline constexpr size_t kJournalLengthSize = 8;
 inline constexpr size_t kJournalEntryHeaderSize = 24;
 inline constexpr uint32_t kJournalFormatVersion = 1;
 
-enum class TJournalKind : uint8_t { kLength = 1, kBytes = 2 };
+enum class TJournalKind : uint8_t { kLength = 1, kBytes = 2, kCounter = 3 };
 
 // The table file an entry is about.
 inline constexpr int kJournalDataFile = 0;
@@ -55,7 +58,8 @@ inline constexpr int kJournalFiles = 3;
 struct TJournalEntry {
   TJournalKind kind = TJournalKind::kLength;
   int file = kJournalDataFile;
-  // kLength: the file's length before the change; kBytes: where `bytes` lie.
+  // kLength: the file's length before the change; kBytes: where `bytes`
+  // lie; kCounter: the data file's change counter.
   uint32_t offset = 0;
   const uint8_t* bytes = nullptr;
   uint32_t count = 0;

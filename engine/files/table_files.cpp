@@ -12,19 +12,18 @@
 namespace cairn {
 namespace {
 
-constexpr const char* kTableExtensions[] = {".DAT", ".IDX", ".BLB"};
-constexpr const char* kJournalExtension = ".JNL";
+// The data file first: it alone must be there.
+constexpr const char* kTableExtensions[] = {".DAT", ".IDX", ".BLB", ".JNL"};
 
-// The files of a table that exist, each opened exclusively, so that nobody
-// else can have them open until they are closed.
+// The files of a table that exist, its journal among them, each opened
+// exclusively, so that nobody else can have them open until they are
+// closed.
 class TExclusiveFiles {
  public:
   // Opens the table's files that exist; the data file must. Raises (and
   // holds nothing) when one is in use.
-  TExclusiveFiles(const std::string& table_name, bool with_journal) {
-    std::vector<const char*> extensions(std::begin(kTableExtensions), std::end(kTableExtensions));
-    if (with_journal) extensions.push_back(kJournalExtension);
-    for (const char* extension : extensions) {
+  explicit TExclusiveFiles(const std::string& table_name) {
+    for (const char* extension : kTableExtensions) {
       auto file = std::make_unique<TFileHandler>();
       file->SetExclusive(true);
       file->SetFileName(ComposeTableFileName(table_name, extension));
@@ -45,7 +44,7 @@ class TExclusiveFiles {
 }  // namespace
 
 void DeleteTable(const std::string& table_name) {
-  TExclusiveFiles held(table_name, true);
+  TExclusiveFiles held(table_name);
   TFileSystem& fs = TFileSystem::Current();
   // Each goes while it is still held: nobody can open it between the check
   // and its removal.
@@ -56,7 +55,7 @@ void DeleteTable(const std::string& table_name) {
 }
 
 void CopyTable(const std::string& source, const std::string& destination) {
-  TExclusiveFiles held(source, false);
+  TExclusiveFiles held(source);
   // The copies take the letter case of the destination's extension: the
   // program names its logs "name.dat", the engine "NAME.DAT".
   const std::string stem = ComposeTableFileName(destination, "");

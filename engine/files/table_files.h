@@ -15,9 +15,10 @@ namespace cairn {
 // file stays.
 void DeleteTable(const std::string& table_name);
 
-// Makes `destination` a byte-for-byte copy of the table `source` (its data,
-// index and BLOB files; its journal holds no change between changes, and is
-// not copied). Raises 11013 while another user has the source open, and an
+// Makes `destination` a byte-for-byte copy of the table `source`: its data,
+// index and BLOB files, and its journal when there is one, so that a change
+// a writer that died left half made is rolled back in the copy too when it
+// is opened. Raises 11013 while another user has the source open, and an
 // error of the copy's own files (for example 11013 while one of them is
 // open); a copy that fails leaves no file of the destination behind.
 void CopyTable(const std::string& source, const std::string& destination);

@@ -18,6 +18,7 @@
 #include "engine/files/data_file.h"
 #include "engine/files/journal_format.h"
 #include "engine/files/record_header.h"
+#include "engine/files/table_files.h"
 #include "engine/files/table_verifier.h"
 #include "tests/support/change_series.h"
 #include "tests/support/raised.h"
@@ -153,6 +154,24 @@ class LeftChangeTest : public ::testing::Test {
         .exit_status;
   }
 
+  // Leaves the table as a writer that died at its last write before the
+  // end of its change leaves it: every byte of the change written, the
+  // journal still holding it.
+  void DieLastBeforeTheEnd() {
+    int last = 0;
+    for (int k = 1;; ++k) {
+      RestoreBase();
+      int status = DieAtWrite(k);
+      if (status == 0) break;
+      ASSERT_EQ(status, 9);
+      if (JournalHoldsAChange()) last = k;
+    }
+    ASSERT_GT(last, 0);
+    RestoreBase();
+    ASSERT_EQ(DieAtWrite(last), 9);
+    ASSERT_NE(testing::ReadBytes(path_ + ".DAT"), base_[0]) << "the change reached the data file";
+  }
+
   bool JournalHoldsAChange() {
     std::vector<uint8_t> journal = testing::ReadBytes(path_ + ".JNL");
     return DecodeJournalHeader(journal.data(), journal.size()).salt != 0;
@@ -220,6 +239,52 @@ TEST_F(LeftChangeTest, AFileThatCannotTakeTheOldBytesBackIsNotOpened) {
   ASSERT_EQ(chmod(data.c_str(), 0644), 0);
   EXPECT_EQ(Content().size(), records_);
   EXPECT_FALSE(JournalHoldsAChange());
+}
+
+// A backup copied over a log's three files while the journal still holds a
+// change its writer left: the change was made on other files, so opening
+// the restored log must not write that change's old bytes and lengths into
+// them. The restored log opens as it was saved, and the journal is cleared.
+TEST_F(LeftChangeTest, AChangeLeftOnFilesSinceReplacedIsNotPutIntoTheNewOnes) {
+  const std::string backup = dir_.File("backup");
+  testing::TChangeSeries later;
+  later.MakeBase(backup);
+  {
+    TDataFile table;
+    table.SetTableName(backup);
+    table.OpenTable();
+    ASSERT_EQ(later.Apply(table, [] { return false; }).kind, 0);
+    table.CloseTable();
+  }
+  DieLastBeforeTheEnd();
+  for (const char* extension : {".DAT", ".IDX", ".BLB"})
+    testing::WriteBytes(path_ + extension, testing::ReadBytes(backup + extension));
+
+  EXPECT_EQ(Content(), later.Model());
+  EXPECT_FALSE(JournalHoldsAChange());
+  for (const char* extension : {".DAT", ".IDX", ".BLB"})
+    EXPECT_EQ(testing::ReadBytes(path_ + extension), testing::ReadBytes(backup + extension))
+        << extension;
+  TDataFile verified;
+  verified.SetTableName(path_);
+  EXPECT_EQ(TTableVerifier(verified).Run(), std::vector<std::string>{});
+}
+
+// The copy that Check and Repair keeps of a log before it repairs it, made
+// while a writer that died left a change in the journal: the copy takes the
+// journal along, so that it opens as the log does, without the change.
+TEST_F(LeftChangeTest, ACopyOfATableWithALeftChangeOpensWithoutIt) {
+  DieLastBeforeTheEnd();
+  const std::string copy = dir_.File("copy");
+  CopyTable(path_, copy + ".dat");
+  testing::TSampleContent content = testing::ReadSampleContent(copy);
+  EXPECT_EQ(content.size(), records_);
+  EXPECT_FALSE(content.contains(kDyingCode));
+  TDataFile verified;
+  verified.SetTableName(copy);
+  EXPECT_EQ(TTableVerifier(verified).Run(), std::vector<std::string>{});
+  // The log itself still holds the change until somebody opens it.
+  EXPECT_TRUE(JournalHoldsAChange());
 }
 
 // A change that fails half-way through, in this very process: a damaged
