@@ -97,6 +97,20 @@ class CairnTableGridTest : public ::testing::TestWithParam<bool> {
 
   int64_t ActiveId() { return table_.FieldByName("ID").AsInteger(); }
 
+  // Another user's cursor on the log, standing on the record with `id`.
+  void OpenAsAnotherUserAt(TCairnTable& other, int64_t id) {
+    other.SetTableName(dir_.File("log.dat"));
+    other.SetIndexName("ID");
+    other.Open();
+    ASSERT_TRUE(other.FindKey({TVariant(id)}));
+  }
+
+  void DeleteAsAnotherUser(int64_t id) {
+    TCairnTable other;
+    ASSERT_NO_FATAL_FAILURE(OpenAsAnotherUserAt(other, id));
+    other.Delete();
+  }
+
   // The IDs of the view in order, from the model: sorted by `index` ("" and
   // "ID" by ID, "Title" by title, "Priority" by priority, then by the order
   // its index keeps equal keys in: the record ID) and narrowed by `passes`.
@@ -554,14 +568,7 @@ TEST_P(CairnTableGridTest, RowsFollowAViewThatChanges) {
   expect_rows(view);
 
   // Another user deletes a visible record; the refresh shows it gone.
-  {
-    TCairnTable other;
-    other.SetTableName(dir_.File("log.dat"));
-    other.SetIndexName("ID");
-    other.Open();
-    ASSERT_TRUE(other.FindKey({TVariant(view.back())}));
-    other.Delete();
-  }
+  ASSERT_NO_FATAL_FAILURE(DeleteAsAnotherUser(view.back()));
   view.pop_back();
   table_.Refresh();
   expect_rows(view);
@@ -587,14 +594,7 @@ TEST_P(CairnTableGridTest, EditingARecordAnotherUserDeletedFindsItGone) {
     table_.SetIndexName(c.index);
     c.last ? table_.Last() : table_.First();
     int64_t gone = ActiveId();
-    {
-      TCairnTable other;
-      other.SetTableName(dir_.File("log.dat"));
-      other.SetIndexName("ID");
-      other.Open();
-      ASSERT_TRUE(other.FindKey({TVariant(gone)}));
-      other.Delete();
-    }
+    ASSERT_NO_FATAL_FAILURE(DeleteAsAnotherUser(gone));
     EXPECT_EQ(ErrorCodeOf([&] { table_.Edit(); }), kErrRecordNotFound);
     EXPECT_EQ(table_.State(), dsBrowse);
     // The failed edit keeps no lock: another user's new record, which
@@ -635,14 +635,7 @@ TEST_P(CairnTableGridTest, NoCommandActsOnTheNeighbourOfARecordAnotherUserDelete
     c.last ? table_.Last() : table_.First();
     int64_t gone = ActiveId();
     int64_t neighbour = c.last ? view[view.size() - 2] : view[1];
-    {
-      TCairnTable other;
-      other.SetTableName(dir_.File("log.dat"));
-      other.SetIndexName("ID");
-      other.Open();
-      ASSERT_TRUE(other.FindKey({TVariant(gone)}));
-      other.Delete();
-    }
+    ASSERT_NO_FATAL_FAILURE(DeleteAsAnotherUser(gone));
     EXPECT_EQ(ErrorCodeOf([&] { table_.Edit(); }), kErrRecordNotFound);
     EXPECT_EQ(ActiveId(), gone);
     // The delete fails (the record is gone, or, past the last one, there is
@@ -671,10 +664,7 @@ TEST_P(CairnTableGridTest, ABookmarkCheckTakesOnlyAGoneRecordForInvalid) {
   table_.Open();
   auto change_by_other_user = [&](int id, bool remove) {
     TCairnTable other;
-    other.SetTableName(dir_.File("log.dat"));
-    other.SetIndexName("ID");
-    other.Open();
-    ASSERT_TRUE(other.FindKey({TVariant(id)}));
+    ASSERT_NO_FATAL_FAILURE(OpenAsAnotherUserAt(other, id));
     if (remove) {
       other.Delete();
     } else {
