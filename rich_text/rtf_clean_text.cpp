@@ -3,10 +3,6 @@
 namespace ombrel {
 namespace {
 
-constexpr char16_t kLineSeparator = 0x2028;
-constexpr char16_t kParagraphSeparator = 0x2029;
-constexpr char16_t kReplacement = 0xFFFD;
-
 bool IsReserved(char16_t c) {
   return c == 0xFFFC ||                   // object replacement (images and other objects)
          (c >= 0xFDD0 && c <= 0xFDEF) ||  // non-characters; the document marks frames with two
@@ -25,9 +21,9 @@ QString CleanText(const QString& text) {
       clean += text[i + 1];
       ++i;
     } else if (QChar::isSurrogate(c) || IsReserved(c)) {
-      clean += QChar(kReplacement);
-    } else if (c == '\n' || c == '\r' || c == kParagraphSeparator) {
-      clean += QChar(kLineSeparator);
+      clean += QChar(QChar::ReplacementCharacter);
+    } else if (c == '\n' || c == '\r' || c == QChar::ParagraphSeparator) {
+      clean += QChar(QChar::LineSeparator);
     } else if (c >= 0x20 || c == '\t') {
       clean += text[i];
     }

@@ -9,7 +9,6 @@
 namespace ombrel {
 namespace {
 
-constexpr char16_t kLineSeparator = 0x2028;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 // What a reader without Unicode shows for a character: the letter it is
@@ -91,7 +90,7 @@ void TRtfOutput::Character(char16_t code_unit) {
     case '\t':
       Word("tab");
       return;
-    case kLineSeparator:
+    case QChar::LineSeparator:
       Word("line");
       return;
     case '\\':
