@@ -24,6 +24,8 @@ namespace ombrel {
 Trepairlogform::Trepairlogform(QWidget* parent) : TForm(parent) {
   setObjectName(QStringLiteral("repairlogform"));
   setWindowTitle(QStringLiteral("Check and Repair Log"));
+  // F1 opens the help at "Checking and repairing logs".
+  SetHelpContext(12000);
   resize(560, 360);
   label1_ = new QLabel(this);
   label1_->setObjectName(QStringLiteral("Label1"));

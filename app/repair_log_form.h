@@ -2,8 +2,8 @@
 // log's three files and, when the check finds problems, repairs them, with
 // the log opened exclusively: while another copy of the program has it
 // open, nothing is done and the user is told. Before anything else a copy of
-// the three files as they are goes to a folder of its own under the program
-// folder's "backup" folder. Progress shows while the work runs; the window
+// the log's files as they are (its journal too) goes to a folder of its own
+// under the program folder's "backup" folder. Progress shows while the work runs; the window
 // then shows every message of the check and the repair.
 #pragma once
 

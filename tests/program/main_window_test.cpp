@@ -330,7 +330,7 @@ TEST_F(MainWindowTest, EveryWindowsHelpContextHasATopicOfItsOwn) {
     EXPECT_TRUE(topics[QStringLiteral("CONTENTS")].contains(QStringLiteral("href=\"#") + number))
         << number.toStdString();
   }
-  EXPECT_EQ(contexts, (std::set<int>{1000, 3000, 4000, 5000, 7000, 11000, 13000, 15000}));
+  EXPECT_EQ(contexts, (std::set<int>{1000, 3000, 4000, 5000, 7000, 11000, 12000, 13000, 15000}));
 }
 
 TEST_F(MainWindowTest, TheFaqOpensAtItsStartInAWindowOf544By375FrameIncluded) {
